@@ -1,0 +1,36 @@
+# Debian packages the project needs, and a helper that installs the missing ones.
+# Sourced by run.sh and test.sh.
+
+# What building and running the program needs.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+
+# What the tests need on top: a second compiler with sanitizers and libFuzzer,
+# the test framework and the formatter.
+TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev clang-format python3)
+
+# Installs those of the given packages that are not installed yet; touches
+# apt only when something is missing.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures a build folder once; later runs leave it to ninja to re-run cmake
+# when a CMakeLists.txt changes.
+configure() {
+    local dir=$1
+    shift
+    [ -f "$dir/build.ninja" ] && return 0
+    cmake -S . -B "$dir" -G Ninja "$@"
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plain and the sanitizer variants, runs
+# every test in both, fuzzes for a fixed time and checks the formatting.
+set -uo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+JOBS=$(nproc)
+failed=()
+
+step() {
+    local name=$1
+    shift
+    echo "== $name"
+    if ! "$@"; then
+        failed+=("$name")
+        return 1
+    fi
+}
+
+run_tests() {
+    local dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600 "$@")
+}
+
+# Each X_fuzz target grows a corpus of its own in the build folder, seeded
+# from tests/fixtures/fuzz/X, which it only reads.
+run_fuzzers() {
+    local dir=$1 status=0 pids=() target name
+    for target in "$dir"/tests/fuzz/*_fuzz; do
+        name=$(basename "$target" _fuzz)
+        mkdir -p "$dir/fuzz-corpus/$name"
+        "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+            "$dir/fuzz-corpus/$name" "tests/fixtures/fuzz/$name" >"$dir/fuzz-$name.log" 2>&1 &
+        pids+=("$!:$name")
+    done
+    for entry in "${pids[@]}"; do
+        if wait "${entry%%:*}"; then
+            echo "fuzz ${entry#*:}: clean ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$dir/fuzz-${entry#*:}.log" | grep -o '[0-9]*$') runs)"
+        else
+            echo "fuzz ${entry#*:}: FAILED"
+            tail -n 60 "$dir/fuzz-${entry#*:}.log"
+            status=1
+        fi
+    done
+    return $status
+}
+
+check_format() {
+    local files
+    mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+    clang-format --dry-run --Werror "${files[@]}"
+}
+
+step "install" ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" || exit 1
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+if step "configure plain" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNIFFER_WERROR=ON &&
+    step "build plain" ninja -C build; then
+    step "test plain" run_tests build
+fi
+
+if step "configure asan" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSNIFFER_WERROR=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DSNIFFER_SANITIZE=address,undefined -DSNIFFER_FUZZ=ON &&
+    step "build asan" ninja -C build-asan; then
+    step "test asan" run_tests build-asan
+    step "fuzz" run_fuzzers build-asan
+fi
+
+step "format" check_format
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "All checks passed."

@@ -1,0 +1,88 @@
+// Decodes arbitrary bytes as the capture buffer would hold them and reads
+// every field of the resulting packet object.
+#include "TovakPacket.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+constexpr size_t CaptureBufferSize = 1521;
+constexpr size_t FrameCapacity = 1520;
+
+uint32_t Sum(const uint8_t* p, size_t n) {
+    uint32_t s = 0;
+    for (size_t i = 0; i < n; ++i) {
+        s += p[i];
+    }
+    return s;
+}
+
+void Check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+// The class must be the one the EtherType and protocol byte call for.
+const std::type_info& ExpectedClass(const uint8_t* frame) {
+    if (GetNetWord(frame + 12) != EtherTypeIPv4) {
+        return typeid(TTovakPacketBase);
+    }
+    switch (frame[23]) {
+    case IPProtoICMP:
+        return typeid(TTovakICMPPacket);
+    case IPProtoTCP:
+        return typeid(TTovakTCPPacket);
+    case IPProtoUDP:
+        return typeid(TTovakUDPPacket);
+    default:
+        return typeid(TTovakIPPacket);
+    }
+}
+
+uint32_t ReadAll(const TTovakPacketBase& p, const uint8_t* buffer) {
+    Check(p.Direction() <= dirNeither);
+    Check(p.EtherType() >= 0 && p.EtherType() <= 0xFFFF);
+    uint32_t s = Sum(p.LocalMac(), 6) + Sum(p.Frame(), 14) + Sum(p.EtherHeader(), 14) +
+                 static_cast<uint32_t>(p.EtherType()) + p.Direction() + *p.EtherData();
+    const auto* ip = dynamic_cast<const TTovakIPPacket*>(&p);
+    if (ip == nullptr) {
+        return s;
+    }
+    const uint8_t* h = ip->IPHeader();
+    Check(ip->IPData() >= h + 20 && ip->IPData() <= h + 60);
+    Check(ip->Protocol() == h[9]);
+    s += Sum(ip->SourceAddr(), 4) + Sum(ip->DestAddr(), 4) + Sum(h, 20) +
+         static_cast<uint32_t>(ip->Protocol() + ip->TotalLength()) + *ip->IPData();
+    if (const auto* icmp = dynamic_cast<const TTovakICMPPacket*>(&p)) {
+        s += icmp->ICMPType() + icmp->ICMPCode() + *icmp->ICMPHeader();
+    } else if (const auto* tcp = dynamic_cast<const TTovakTCPPacket*>(&p)) {
+        Check(tcp->FlagValue() >= 0 && tcp->FlagValue() <= 63);
+        s += tcp->SourcePort() + tcp->DestPort() + tcp->SeqNumber() + tcp->AckNumber() +
+             static_cast<uint32_t>(tcp->FlagValue()) + Sum(tcp->TCPHeader(), 14);
+    } else if (const auto* udp = dynamic_cast<const TTovakUDPPacket*>(&p)) {
+        s += udp->SourcePort() + udp->DestPort() + Sum(udp->UDPHeader(), 4);
+    }
+    Check(p.Frame() == buffer);
+    return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    static constexpr std::array<uint8_t, 6> localMac{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    std::array<uint8_t, CaptureBufferSize> buffer{};
+    std::copy_n(Data, std::min(Size, FrameCapacity), buffer.begin());
+    volatile uint32_t sink = 0;
+    DecodeFrame(localMac.data(), buffer.data(), [&](const TTovakPacketBase& packet) {
+        Check(typeid(packet) == ExpectedClass(buffer.data()));
+        sink = ReadAll(packet, buffer.data());
+    });
+    (void)sink;
+    return 0;
+}
