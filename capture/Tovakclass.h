@@ -1,8 +1,12 @@
-// The packet base class: the decoded view of one Ethernet frame lying in the
-// capture buffer. Objects point into the frame and own nothing.
+// The packet base class, the capture thread and the capture controller.
 #pragma once
 
+#include "packet32.h"
+
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 enum TTovakDirection : uint8_t {
     dirOutgoing = 0, // the frame's source is the adapter
@@ -13,6 +17,8 @@ enum TTovakDirection : uint8_t {
 // Ethernet header length; the IPv4 header follows it.
 constexpr int EtherHeaderSize = 14;
 
+// The decoded view of one Ethernet frame lying in the capture buffer. Objects
+// point into the frame and own nothing.
 class TTovakPacketBase {
 public:
     // Frame must point to the capture buffer: the decoders read fixed positions
@@ -36,4 +42,63 @@ private:
     TTovakDirection FDirection;
     int32_t FEtherType;
     const uint8_t* FEtherData;
+};
+
+// The capture buffer, one for the program: the adapter's description during
+// Start, then every received frame.
+extern uint8_t FrameBuffer[DescriptionBufferSize];
+
+// Events are callbacks bound to an object; an empty one is skipped.
+using TTovakPacketEvent = std::function<void(int32_t Index, const uint8_t* Frame, int32_t Size,
+                                             const TTovakPacketBase& Packet)>;
+using TTovakAdapterDescEvent = std::function<void(bool Success, const std::string& Description)>;
+using TTovakAdapterAddressEvent = std::function<void(bool Success, const uint8_t* Address)>;
+using TTovakFilterEvent = std::function<void(bool Success, int32_t Filter)>;
+
+// Binds a method to the object it is called on.
+template <typename T, typename R, typename... Args>
+std::function<R(Args...)> Bind(T* Object, R (T::*Method)(Args...)) {
+    return [Object, Method](Args... args) { return (Object->*Method)(args...); };
+}
+
+class TTovakSnifferThread;
+
+// The capture controller: lists the adapters once, runs one capture at a time
+// on a capture thread, and hands every frame to OnPacket on the main thread.
+class TTovakSniffer {
+public:
+    TTovakSniffer();
+    TTovakSniffer(const TTovakSniffer&) = delete;
+    TTovakSniffer& operator=(const TTovakSniffer&) = delete;
+    virtual ~TTovakSniffer();
+
+    // At most five names, in the library's order; the index of a name is the
+    // index Start takes.
+    const std::vector<std::string>& AdapterNames() const;
+
+    const TTovakPacketEvent& OnPacket() const;
+    void SetOnPacket(TTovakPacketEvent Event);
+    const TTovakAdapterDescEvent& OnAdapterDesc() const;
+    void SetOnAdapterDesc(TTovakAdapterDescEvent Event);
+    const TTovakAdapterAddressEvent& OnAdapterAddress() const;
+    void SetOnAdapterAddress(TTovakAdapterAddressEvent Event);
+    const TTovakFilterEvent& OnFilterSet() const;
+    void SetOnFilterSet(TTovakFilterEvent Event);
+
+    // The sniffer's own six bytes, no copy.
+    const uint8_t* GetLocalMac() const;
+
+    bool Start(int32_t Index);
+    void Stop();
+
+    // True once the running or latest capture's thread has ended on its own
+    // (a receive failed, or the packet handler threw), with the reason; both
+    // are cleared by the next successful Start.
+    bool CaptureEnded() const;
+    const std::string& CaptureEndReason() const;
+
+private:
+    void ListAdapters();
+
+    // (fields in the declaration order the engine documents)
 };
