@@ -2,11 +2,16 @@
 # Sourced by run.sh and test.sh.
 
 # What building and running the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcap-dev libxlsxwriter-dev
+    libzip-dev libcap2-bin)
+
+# Only the capture benchmark needs it, as the peer it is compared with.
+BENCH_PACKAGES=(tcpdump)
 
 # What the tests need on top: a second compiler with sanitizers and libFuzzer,
 # the test framework and the formatter.
-TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev clang-format python3)
+TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev clang-format python3 iproute2
+    python3-openpyxl python3-docx poppler-utils cups printer-driver-cups-pdf)
 
 # Installs those of the given packages that are not installed yet; touches
 # apt only when something is missing.
