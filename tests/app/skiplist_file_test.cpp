@@ -1,4 +1,5 @@
-#include "Errors.h"
+#include "ErrorMessage.h"
+#include "FileBytes.h"
 #include "ProgramFile.h"
 #include "SkipListFile.h"
 #include "SmallTmpfs.h"
@@ -6,9 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,26 +15,6 @@
 namespace {
 
 using Entries = std::vector<std::string>;
-
-void Put(const std::string& FileName, const std::string& Bytes) {
-    std::ofstream(FileName, std::ios::binary) << Bytes;
-}
-
-std::string Get(const std::string& FileName) {
-    std::ifstream In(FileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), {}};
-}
-
-// The message of the Exception that Action raises.
-template <typename F>
-std::string MessageOf(F Action) {
-    try {
-        Action();
-    } catch (const Exception& Error) {
-        return Error.Message();
-    }
-    return "no error";
-}
 
 std::vector<std::string> FilesIn(const std::string& Dir) {
     std::vector<std::string> Names;
@@ -75,15 +54,15 @@ TEST(SkipListFormat, ReadsEveryKindOfLineEnd) {
 
 TEST_F(SkipListFileTest, SavesEveryEntryWithCrLfAndLoadsThemBack) {
     SaveSkipList(List(), {"80", "443"});
-    EXPECT_EQ(Get(List()), "80\r\n443\r\n");
-    EXPECT_EQ(Get(List()).size(), 9u);
+    EXPECT_EQ(GetBytes(List()), "80\r\n443\r\n");
+    EXPECT_EQ(GetBytes(List()).size(), 9u);
 
     const Entries Odd = {"", "80", "80", " 10.0.0.1 ", "\xe9t\xe9"};
     SaveSkipList(List(), Odd);
     EXPECT_EQ(LoadSkipList(List()), Odd);
 
     SaveSkipList(List(), {});
-    EXPECT_EQ(Get(List()), "");
+    EXPECT_EQ(GetBytes(List()), "");
     EXPECT_EQ(LoadSkipList(List()), Entries{});
     EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{"skiplist.cfg"});
 }
@@ -103,7 +82,7 @@ TEST_F(SkipListFileTest, AFileThatCannotBeReadRaisesCannotOpen) {
 
 TEST_F(SkipListFileTest, AFileThatCannotBeCreatedRaisesCannotCreate) {
     // A directory that is a plain file stops root too.
-    Put(Dir.filePath("program").toStdString(), "not a directory");
+    PutBytes(Dir.filePath("program").toStdString(), "not a directory");
     const std::string Under = Dir.filePath("program/skiplist.cfg").toStdString();
     EXPECT_EQ(MessageOf([&] { SaveSkipList(Under, {"80"}); }), "Cannot create file " + Under);
 
@@ -121,14 +100,14 @@ TEST_F(SkipListFileTest, AFullOrReadOnlyDiskKeepsTheOldContentWhole) {
     SaveSkipList(Small, {"10.0.0.1", "10.0.0.2"});
     const Entries Large(10000, "192.168.100.100");
     EXPECT_EQ(MessageOf([&] { SaveSkipList(Small, Large); }), "Stream write error");
-    EXPECT_EQ(Get(Small), "10.0.0.1\r\n10.0.0.2\r\n");
+    EXPECT_EQ(GetBytes(Small), "10.0.0.1\r\n10.0.0.2\r\n");
     EXPECT_EQ(FilesIn(Disk.Path()), Entries{"ipskiplist.cfg"});
     SaveSkipList(Small, {"10.0.0.3"});
-    EXPECT_EQ(Get(Small), "10.0.0.3\r\n");
+    EXPECT_EQ(GetBytes(Small), "10.0.0.3\r\n");
 
     ASSERT_TRUE(Disk.MakeReadOnly());
     EXPECT_EQ(MessageOf([&] { SaveSkipList(Small, {"10.0.0.4"}); }), "Cannot create file " + Small);
-    EXPECT_EQ(Get(Small), "10.0.0.3\r\n");
+    EXPECT_EQ(GetBytes(Small), "10.0.0.3\r\n");
 }
 
 // A process that dies part-way through writing the new content: a file size
@@ -148,10 +127,10 @@ TEST_F(SkipListFileTest, ASaveInterruptedWhileWritingKeepsTheOldContentWhole) {
     int Status = 0;
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << Status;
-    EXPECT_EQ(Get(List() + ".new").size(), 100u);
-    EXPECT_EQ(Get(List()), "80\r\n443\r\n");
+    EXPECT_EQ(GetBytes(List() + ".new").size(), 100u);
+    EXPECT_EQ(GetBytes(List()), "80\r\n443\r\n");
     SaveSkipList(List(), {"21"});
-    EXPECT_EQ(Get(List()), "21\r\n");
+    EXPECT_EQ(GetBytes(List()), "21\r\n");
     EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{"skiplist.cfg"});
 }
 

@@ -1,14 +1,13 @@
 #include "Convert.h"
-#include "Errors.h"
+#include "ErrorMessage.h"
+#include "FileBytes.h"
 #include "Registry.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
@@ -26,16 +25,6 @@ std::string SettingsFile() {
     return ConfigHome().filePath("mirlond/sniffer.conf").toStdString();
 }
 
-template <typename F>
-std::string MessageOf(F Action) {
-    try {
-        Action();
-    } catch (const Exception& Error) {
-        return Error.Message();
-    }
-    return "no error";
-}
-
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -49,7 +38,7 @@ protected:
 
     static void PutSettings(const std::string& Text) {
         QDir(ConfigHome().path()).mkpath("mirlond");
-        std::ofstream(SettingsFile(), std::ios::binary) << Text;
+        PutBytes(SettingsFile(), Text);
     }
 
     static std::string ReadBack(const std::string& Name) {
@@ -76,8 +65,7 @@ TEST_F(RegistryTest, WrittenValuesLandInTheUsersSettingsFileAndReadBack) {
         Registry.WriteString("def_adapter", "-1");
         Registry.WriteString("start", "TRUE");
     }
-    std::ifstream In(SettingsFile(), std::ios::binary);
-    const std::string Text(std::istreambuf_iterator<char>(In), {});
+    const std::string Text = GetBytes(SettingsFile());
     EXPECT_NE(Text.find("def_adapter=-1\n"), std::string::npos) << Text;
     EXPECT_NE(Text.find("start=TRUE\n"), std::string::npos) << Text;
 
@@ -113,7 +101,7 @@ TEST_F(RegistryTest, AWriteThatCannotReachTheFileFails) {
               "Failed to set data for 'def_adapter'");
 
     // A configuration directory below a plain file stops root as well.
-    std::ofstream(ConfigHome().filePath("plain").toStdString()) << "x";
+    PutBytes(ConfigHome().filePath("plain").toStdString(), "x");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        ConfigHome().filePath("plain/config"));
     TRegistry Registry;

@@ -1,10 +1,9 @@
 #include "Errors.h"
+#include "FileBytes.h"
 #include "TextFile.h"
 
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -18,13 +17,10 @@ protected:
     }
 
     void Put(const std::string& Name, const std::string& Bytes) const {
-        std::ofstream(PathOf(Name), std::ios::binary) << Bytes;
+        PutBytes(PathOf(Name), Bytes);
     }
 
-    std::string Get(const std::string& Name) const {
-        std::ifstream In(PathOf(Name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(In), {}};
-    }
+    std::string Get(const std::string& Name) const { return GetBytes(PathOf(Name)); }
 
     std::vector<std::string> ReadAll(const std::string& Name) const {
         TextFile File;
