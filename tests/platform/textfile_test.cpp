@@ -3,6 +3,7 @@
 #include "TextFile.h"
 
 #include <QTemporaryDir>
+#include <exception>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -145,9 +146,19 @@ TEST_F(TextFileTest, OpeningBeyondTheDescriptorLimitIsTooManyOpenFiles) {
     Tight.rlim_cur = static_cast<rlim_t>(Lowest);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Tight), 0);
     TextFile File;
-    const auto Result = ErrorOf([&] { File.Reset(PathOf("in")); });
+    // Looked at only once the limit is back: the sanitizers need descriptors to inspect it.
+    std::exception_ptr Raised;
+    try {
+        File.Reset(PathOf("in"));
+    } catch (...) {
+        Raised = std::current_exception();
+    }
     setrlimit(RLIMIT_NOFILE, &Old);
-    EXPECT_EQ(Result, std::make_pair(4, std::string("Too many open files")));
+    EXPECT_EQ(ErrorOf([&] {
+                  if (Raised)
+                      std::rethrow_exception(Raised);
+              }),
+              std::make_pair(4, std::string("Too many open files")));
 }
 
 TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
