@@ -17,6 +17,7 @@ public:
 
     // Texts are numbered from 0 in the order in which they first came.
     std::size_t Size() const noexcept { return FOrder.size(); }
+    // Valid until the next Add.
     std::string_view Key(std::size_t Number) const;
     std::int64_t Hits(std::size_t Number) const { return FSlots[FOrder[Number]].Hits; }
     std::int64_t Total(std::size_t Number) const { return FSlots[FOrder[Number]].Total; }

@@ -1,12 +1,11 @@
-#include "Errors.h"
+#include "ErrorMessage.h"
+#include "FileBytes.h"
 #include "ProgramFile.h"
 #include "ReportRecord.h"
 #include "ReportSummary.h"
 
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 void PrintTo(const ReportRow& Row, std::ostream* Out) {
     *Out << '{' << Row.Address << '|' << Row.Hits << '|' << Row.Total << '}';
@@ -19,7 +18,7 @@ protected:
     std::string Report() const { return ProgramFile(Dir.path().toStdString(), ReportName); }
 
     std::vector<ReportRow> Summarize(const std::string& Bytes) const {
-        std::ofstream(Report(), std::ios::binary) << Bytes;
+        PutBytes(Report(), Bytes);
         return SummarizeReport(Report());
     }
 
@@ -33,9 +32,7 @@ TEST_F(ReportTest, ARecordIsTheAddressAndTheLengthEachEndedByCrLf) {
         WriteReportRecord(File, "10.0.0.7", 74);
         WriteReportRecord(File, "192.168.1.5", -5);
     }
-    std::ifstream In(Report(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}),
-              "10.0.0.7\r\n74\r\n192.168.1.5\r\n-5\r\n");
+    EXPECT_EQ(GetBytes(Report()), "10.0.0.7\r\n74\r\n192.168.1.5\r\n-5\r\n");
 }
 
 TEST_F(ReportTest, SummaryHasOneRowPerAddressInOrderOfFirstOccurrence) {
@@ -107,17 +104,9 @@ TEST_F(ReportTest, RunningTheSummaryTwiceGivesTheSameRows) {
 }
 
 TEST_F(ReportTest, AFileThatCannotBeReadRaisesItsIoError) {
-    const auto MessageOf = [](const std::string& FileName) {
-        try {
-            SummarizeReport(FileName);
-        } catch (const EInOutError& Error) {
-            return Error.Message();
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(MessageOf(Report()), "File not found");
+    EXPECT_EQ(MessageOf([&] { SummarizeReport(Report()); }), "File not found");
     // Refuses root as well.
-    EXPECT_EQ(MessageOf("/proc/sys/vm/drop_caches"), "File access denied");
+    EXPECT_EQ(MessageOf([] { SummarizeReport("/proc/sys/vm/drop_caches"); }), "File access denied");
 }
 
 } // namespace

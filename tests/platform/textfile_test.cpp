@@ -1,10 +1,10 @@
 #include "Errors.h"
+#include "FileBytes.h"
 #include "TextFile.h"
 
 #include <QTemporaryDir>
-#include <fstream>
+#include <exception>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -18,13 +18,10 @@ protected:
     }
 
     void Put(const std::string& Name, const std::string& Bytes) const {
-        std::ofstream(PathOf(Name), std::ios::binary) << Bytes;
+        PutBytes(PathOf(Name), Bytes);
     }
 
-    std::string Get(const std::string& Name) const {
-        std::ifstream In(PathOf(Name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(In), {}};
-    }
+    std::string Get(const std::string& Name) const { return GetBytes(PathOf(Name)); }
 
     std::vector<std::string> ReadAll(const std::string& Name) const {
         TextFile File;
@@ -149,9 +146,19 @@ TEST_F(TextFileTest, OpeningBeyondTheDescriptorLimitIsTooManyOpenFiles) {
     Tight.rlim_cur = static_cast<rlim_t>(Lowest);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Tight), 0);
     TextFile File;
-    const auto Result = ErrorOf([&] { File.Reset(PathOf("in")); });
+    // Looked at only once the limit is back: the sanitizers need descriptors to inspect it.
+    std::exception_ptr Raised;
+    try {
+        File.Reset(PathOf("in"));
+    } catch (...) {
+        Raised = std::current_exception();
+    }
     setrlimit(RLIMIT_NOFILE, &Old);
-    EXPECT_EQ(Result, std::make_pair(4, std::string("Too many open files")));
+    EXPECT_EQ(ErrorOf([&] {
+                  if (Raised)
+                      std::rethrow_exception(Raised);
+              }),
+              std::make_pair(4, std::string("Too many open files")));
 }
 
 TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {

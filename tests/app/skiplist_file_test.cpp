@@ -1,0 +1,137 @@
+#include "ErrorMessage.h"
+#include "FileBytes.h"
+#include "ProgramFile.h"
+#include "SkipListFile.h"
+#include "SmallTmpfs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+std::vector<std::string> FilesIn(const std::string& Dir) {
+    std::vector<std::string> Names;
+    for (const QString& Name : QDir(QString::fromStdString(Dir)).entryList(QDir::Files))
+        Names.push_back(Name.toStdString());
+    return Names;
+}
+
+class SkipListFileTest : public testing::Test {
+protected:
+    std::string List() const { return ProgramFile(Dir.path().toStdString(), PortSkipListName); }
+
+    QTemporaryDir Dir;
+};
+
+TEST(SkipListFormat, ReadsEveryKindOfLineEnd) {
+    using namespace std::string_literals;
+    const struct {
+        std::string Bytes;
+        Entries Expected;
+    } Cases[] = {
+        {"", {}},
+        {"80\r\n443\r\n", {"80", "443"}},
+        {"80\n443\n", {"80", "443"}},
+        {"80\r443\r", {"80", "443"}},
+        {"80\n\r443", {"80", "", "443"}},
+        {"80\r\n443", {"80", "443"}},
+        {"\r\n", {""}},
+        {"80\r\n\r\n443\r\n", {"80", "", "443"}},
+        {" 80 \r\n\tx\r\n", {" 80 ", "\tx"}},
+        {"80\r\n44\0003\r\n21\r\n"s, {"80", "44"}},
+        {"\0\r\n80\r\n"s, {}},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ParseSkipList(Case.Bytes), Case.Expected) << testing::PrintToString(Case.Bytes);
+}
+
+TEST_F(SkipListFileTest, SavesEveryEntryWithCrLfAndLoadsThemBack) {
+    SaveSkipList(List(), {"80", "443"});
+    EXPECT_EQ(GetBytes(List()), "80\r\n443\r\n");
+    EXPECT_EQ(GetBytes(List()).size(), 9u);
+
+    const Entries Odd = {"", "80", "80", " 10.0.0.1 ", "\xe9t\xe9"};
+    SaveSkipList(List(), Odd);
+    EXPECT_EQ(LoadSkipList(List()), Odd);
+
+    SaveSkipList(List(), {});
+    EXPECT_EQ(GetBytes(List()), "");
+    EXPECT_EQ(LoadSkipList(List()), Entries{});
+    EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{"skiplist.cfg"});
+}
+
+TEST_F(SkipListFileTest, AMissingFileLoadsAsNothing) {
+    EXPECT_EQ(LoadSkipList(List()), std::nullopt);
+    EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{});
+}
+
+TEST_F(SkipListFileTest, AFileThatCannotBeReadRaisesCannotOpen) {
+    // Refuses root as well.
+    EXPECT_EQ(MessageOf([] { LoadSkipList("/proc/sys/vm/drop_caches"); }),
+              "Cannot open file /proc/sys/vm/drop_caches");
+    QDir(Dir.path()).mkdir("skiplist.cfg");
+    EXPECT_EQ(MessageOf([&] { LoadSkipList(List()); }), "Cannot open file " + List());
+}
+
+TEST_F(SkipListFileTest, AFileThatCannotBeCreatedRaisesCannotCreate) {
+    // A directory that is a plain file stops root too.
+    PutBytes(Dir.filePath("program").toStdString(), "not a directory");
+    const std::string Under = Dir.filePath("program/skiplist.cfg").toStdString();
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(Under, {"80"}); }), "Cannot create file " + Under);
+
+    QDir(Dir.path()).mkpath("skiplist.cfg/inside");
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(List(), {"80"}); }), "Cannot create file " + List());
+    EXPECT_TRUE(QDir(Dir.filePath("skiplist.cfg/inside")).exists());
+    EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{"program"});
+}
+
+TEST_F(SkipListFileTest, AFullOrReadOnlyDiskKeepsTheOldContentWhole) {
+    SmallTmpfs Disk(16 * 1024);
+    if (!Disk.Mounted())
+        GTEST_SKIP() << Disk.WhyNot();
+    const std::string Small = ProgramFile(Disk.Path(), IpSkipListName);
+    SaveSkipList(Small, {"10.0.0.1", "10.0.0.2"});
+    const Entries Large(10000, "192.168.100.100");
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(Small, Large); }), "Stream write error");
+    EXPECT_EQ(GetBytes(Small), "10.0.0.1\r\n10.0.0.2\r\n");
+    EXPECT_EQ(FilesIn(Disk.Path()), Entries{"ipskiplist.cfg"});
+    SaveSkipList(Small, {"10.0.0.3"});
+    EXPECT_EQ(GetBytes(Small), "10.0.0.3\r\n");
+
+    ASSERT_TRUE(Disk.MakeReadOnly());
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(Small, {"10.0.0.4"}); }), "Cannot create file " + Small);
+    EXPECT_EQ(GetBytes(Small), "10.0.0.3\r\n");
+}
+
+// A process that dies part-way through writing the new content: a file size
+// limit kills it in the middle of its writes.
+TEST_F(SkipListFileTest, ASaveInterruptedWhileWritingKeepsTheOldContentWhole) {
+    SaveSkipList(List(), {"80", "443"});
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        const rlimit NoCore{0, 0};
+        setrlimit(RLIMIT_CORE, &NoCore);
+        const rlimit Tiny{100, 100};
+        setrlimit(RLIMIT_FSIZE, &Tiny);
+        SaveSkipList(List(), Entries(1000, "8080"));
+        _exit(0);
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << Status;
+    EXPECT_EQ(GetBytes(List() + ".new").size(), 100u);
+    EXPECT_EQ(GetBytes(List()), "80\r\n443\r\n");
+    SaveSkipList(List(), {"21"});
+    EXPECT_EQ(GetBytes(List()), "21\r\n");
+    EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{"skiplist.cfg"});
+}
+
+} // namespace
