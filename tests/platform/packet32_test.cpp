@@ -1,4 +1,5 @@
 // The driver library on a real veth pair in the test's own namespaces.
+#include "Capabilities.h"
 #include "CaptureFixture.h"
 #include "Frames.h"
 #include "packet32.h"
@@ -9,14 +10,11 @@
 #include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace frames;
 using namespace std::chrono_literals;
@@ -105,13 +103,6 @@ Bytes Pattern(size_t Size, uint8_t Seed) {
 // An Ethernet frame of exactly Size bytes from the injector's end to Dest.
 Bytes FrameOfSize(size_t Size, uint8_t Seed, const Mac& Dest = LocalMac) {
     return Ethernet(Dest, PeerMac, 0x88B5, Pattern(Size - EtherSize, Seed));
-}
-
-// Drops every capability of the calling thread only.
-bool DropCapabilities() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 } // namespace
@@ -265,14 +256,12 @@ TEST_F(Packet32Test, ReceiveFailsWithAReasonWhenTheAdapterDisappears) {
 
 TEST_F(Packet32Test, OpenFailsWithTheReason) {
     const TTovakAdapterRecord record = Record();
-    auto withoutCapabilities = std::async(std::launch::async, [&record] {
-        EXPECT_TRUE(DropCapabilities());
-        const PAdapter adapter = PacketOpenAdapter(&record);
-        EXPECT_EQ(adapter, nullptr);
-        return std::string(PacketLastError());
-    });
-    EXPECT_EQ(withoutCapabilities.get(),
-              "permission denied (capturing needs CAP_NET_RAW and CAP_NET_ADMIN)");
+    {
+        const TWithoutCapabilities user;
+        EXPECT_EQ(PacketOpenAdapter(&record), nullptr);
+        EXPECT_STREQ(PacketLastError(),
+                     "permission denied (capturing needs CAP_NET_RAW and CAP_NET_ADMIN)");
+    }
 
     Hosts->DeleteLink();
     EXPECT_EQ(PacketOpenAdapter(&record), nullptr);
