@@ -1,0 +1,88 @@
+#include "TestHosts.h"
+
+#include "Ip.h"
+#include "Namespace.h"
+
+#include <atomic>
+#include <cstdio>
+#include <regex>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+std::string NextTag() {
+    static std::atomic<int> count{0};
+    return std::to_string(getpid()) + "n" + std::to_string(count++);
+}
+
+std::string MacText(const frames::Mac& Mac) {
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", Mac[0], Mac[1], Mac[2],
+                  Mac[3], Mac[4], Mac[5]);
+    return text;
+}
+
+// No IPv6 in the namespace: otherwise the kernel sends its own neighbour
+// discovery frames into the pair and the tests see frames they did not send.
+void SilenceIPv6(const std::string& Namespace) {
+    const TEnterNamespace inside(Namespace);
+    SetNetSysctl("ipv6/conf/default/disable_ipv6", "1");
+    SetNetSysctl("ipv6/conf/all/disable_ipv6", "1");
+}
+
+} // namespace
+
+TNetns::TNetns(std::string Name) : FName(std::move(Name)) {
+    IpOrThrow({"netns", "add", FName});
+}
+
+TNetns::~TNetns() {
+    Ip({"netns", "delete", FName});
+}
+
+TTestHosts::TTestHosts() : TTestHosts(NextTag()) {}
+
+TTestHosts::TTestHosts(const std::string& Tag)
+    : FCapture("snf" + Tag + "c"), FInject("snf" + Tag + "i"), FCaptureLink("snc" + Tag),
+      FInjectLink("sni" + Tag) {
+    SilenceIPv6(FCapture.Name());
+    SilenceIPv6(FInject.Name());
+    IpOrThrow({"link",
+               "add",
+               "name",
+               FCaptureLink,
+               "address",
+               MacText(frames::LocalMac),
+               "mtu",
+               "9000",
+               "netns",
+               FCapture.Name(),
+               "type",
+               "veth",
+               "peer",
+               "name",
+               FInjectLink,
+               "address",
+               MacText(frames::PeerMac),
+               "mtu",
+               "9000",
+               "netns",
+               FInject.Name()});
+    IpOrThrow({"-n", FCapture.Name(), "link", "set", FCaptureLink, "up"});
+    IpOrThrow({"-n", FInject.Name(), "link", "set", FInjectLink, "up"});
+}
+
+void TTestHosts::DeleteLink() {
+    IpOrThrow({"-n", FCapture.Name(), "link", "delete", FCaptureLink});
+}
+
+int TTestHosts::CapturePromiscuity() const {
+    const std::string shown =
+        IpOrThrow({"-n", FCapture.Name(), "-d", "link", "show", "dev", FCaptureLink});
+    std::smatch match;
+    if (!std::regex_search(shown, match, std::regex("promiscuity ([0-9]+)"))) {
+        throw std::runtime_error("no promiscuity in: " + shown);
+    }
+    return std::stoi(match[1]);
+}

@@ -1,0 +1,49 @@
+// Test hosts for real capture: two network namespaces of this process's own,
+// joined by a veth pair. The capture end sits in one, the injector's end in
+// the other; neither has an address or a route, so nothing leaves the pair.
+#pragma once
+
+#include "Frames.h"
+
+#include <string>
+
+// One named network namespace, removed when the object goes.
+class TNetns {
+public:
+    explicit TNetns(std::string Name); // throws std::runtime_error
+    TNetns(const TNetns&) = delete;
+    TNetns& operator=(const TNetns&) = delete;
+    ~TNetns();
+
+    const std::string& Name() const { return FName; }
+
+private:
+    std::string FName;
+};
+
+class TTestHosts {
+public:
+    // The capture end has frames::LocalMac, the injector's end frames::PeerMac;
+    // both carry jumbo frames. Throws std::runtime_error.
+    TTestHosts();
+
+    const std::string& CaptureNamespace() const { return FCapture.Name(); }
+    const std::string& InjectNamespace() const { return FInject.Name(); }
+    const std::string& CaptureLink() const { return FCaptureLink; }
+    const std::string& InjectLink() const { return FInjectLink; }
+
+    // Removes the pair, as when an adapter disappears during a capture.
+    void DeleteLink();
+
+    // The capture end's promiscuity count, as the kernel reports it.
+    int CapturePromiscuity() const;
+
+private:
+    // Unique among this process's hosts; the namespaces carry the pid.
+    explicit TTestHosts(const std::string& Tag);
+
+    TNetns FCapture;
+    TNetns FInject;
+    std::string FCaptureLink;
+    std::string FInjectLink;
+};

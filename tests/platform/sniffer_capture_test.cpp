@@ -1,0 +1,169 @@
+// The capture controller and thread on a real veth pair in the test's own
+// namespaces, with a Qt event loop doing the main thread's side.
+#include "Capabilities.h"
+#include "CaptureFixture.h"
+#include "Frames.h"
+#include "TovakPacket.h"
+#include "Tovakclass.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+using namespace frames;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "sniffer_capture_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Runs the event loop until Ready holds; false after ten seconds.
+template <typename Ready>
+bool Until(Ready ready) {
+    return QTest::qWaitFor(ready, 10000);
+}
+
+struct TSeen {
+    int32_t Index;
+    int32_t Size;
+    Bytes Frame;
+    std::type_index Type;
+    TTovakDirection Direction;
+};
+
+struct TExpected {
+    Bytes Frame;
+    std::type_index Type;
+    TTovakDirection Direction;
+};
+
+constexpr Mac Elsewhere{0x02, 0x99, 0x88, 0x77, 0x66, 0x55};
+
+Bytes IPv4Frame(uint8_t Protocol, const Bytes& Payload, const Mac& Dest = LocalMac) {
+    IPv4Header header;
+    header.protocol = Protocol;
+    return Ethernet(Dest, PeerMac, 0x0800, IP(header, Payload));
+}
+
+} // namespace
+
+class SnifferCaptureTest : public CaptureFixture {
+protected:
+    void SetUp() override {
+        App();
+        CaptureFixture::SetUp();
+    }
+
+    // Frames reach OnPacket as copies; the buffer is reused after each.
+    void Record(TTovakSniffer& Sniffer) {
+        Sniffer.SetOnPacket([this](int32_t Index, const uint8_t* Frame, int32_t Size,
+                                   const TTovakPacketBase& Packet) {
+            const auto kept = std::min<int32_t>(Size, ReceiveBufferSize);
+            Seen.push_back(
+                {Index, Size, Bytes(Frame, Frame + kept), typeid(Packet), Packet.Direction()});
+        });
+    }
+
+    std::vector<TSeen> Seen;
+};
+
+TEST_F(SnifferCaptureTest, HandsInjectedFramesOverInOrderWithTheirClasses) {
+    TTovakSniffer sniffer;
+    ASSERT_EQ(sniffer.AdapterNames(), std::vector<std::string>{Hosts->CaptureLink()});
+    std::string description;
+    bool addressRead = false;
+    bool filterSet = false;
+    sniffer.SetOnAdapterDesc([&](bool Success, const std::string& Text) {
+        EXPECT_TRUE(Success);
+        description = Text;
+    });
+    sniffer.SetOnAdapterAddress([&](bool Success, const uint8_t*) { addressRead = Success; });
+    sniffer.SetOnFilterSet([&](bool Success, int32_t Filter) {
+        EXPECT_EQ(Filter, 0x20);
+        filterSet = Success;
+    });
+    Record(sniffer);
+    ASSERT_TRUE(sniffer.Start(0)) << PacketLastError();
+    EXPECT_EQ(description, Hosts->CaptureLink());
+    EXPECT_TRUE(addressRead);
+    EXPECT_TRUE(filterSet);
+    EXPECT_TRUE(std::equal(LocalMac.begin(), LocalMac.end(), sniffer.GetLocalMac()));
+
+    const std::vector<TExpected> sent{
+        {IPv4Frame(6, TCP(50000, 443, 1, 2, 0x18, {'h', 'i'})), typeid(TTovakTCPPacket),
+         dirIncoming},
+        {IPv4Frame(17, UDP(53, 40000, Bytes(300, 0x33))), typeid(TTovakUDPPacket), dirIncoming},
+        {IPv4Frame(1, ICMP(8, 0)), typeid(TTovakICMPPacket), dirIncoming},
+        {IPv4Frame(2, Bytes(8, 0x11)), typeid(TTovakIPPacket), dirIncoming},
+        {Ethernet(Broadcast, PeerMac, 0x0806, Bytes(28, 0x01)), typeid(TTovakPacketBase),
+         dirNeither},
+        // Seen only because the adapter is promiscuous.
+        {IPv4Frame(6, TCP(1, 2, 3, 4, 0x02), Elsewhere), typeid(TTovakTCPPacket), dirNeither},
+    };
+    for (const TExpected& e : sent) {
+        Injector->Send(e.Frame);
+    }
+    ASSERT_TRUE(Until([&] { return Seen.size() >= sent.size(); })) << Seen.size() << " frames";
+    sniffer.Stop();
+    ASSERT_EQ(Seen.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(Seen[i].Index, static_cast<int32_t>(i));
+        EXPECT_EQ(Seen[i].Size, static_cast<int32_t>(sent[i].Frame.size()));
+        EXPECT_EQ(Seen[i].Frame, sent[i].Frame);
+        EXPECT_EQ(Seen[i].Type, sent[i].Type);
+        EXPECT_EQ(Seen[i].Direction, sent[i].Direction);
+    }
+    EXPECT_FALSE(sniffer.CaptureEnded());
+}
+
+TEST_F(SnifferCaptureTest, StopWithNoTrafficReturnsAtOnce) {
+    TTovakSniffer sniffer;
+    Record(sniffer);
+    ASSERT_TRUE(sniffer.Start(0)) << PacketLastError();
+    QTest::qWait(200);
+    const auto before = std::chrono::steady_clock::now();
+    sniffer.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s) << "Stop hung on the receive";
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_FALSE(sniffer.CaptureEnded());
+}
+
+TEST_F(SnifferCaptureTest, CaptureEndsWithTheReasonWhenTheAdapterDisappears) {
+    TTovakSniffer sniffer;
+    Record(sniffer);
+    ASSERT_TRUE(sniffer.Start(0)) << PacketLastError();
+    Injector->Send(IPv4Frame(17, UDP(1, 2)));
+    ASSERT_TRUE(Until([&] { return Seen.size() == 1; }));
+    Hosts->DeleteLink();
+    ASSERT_TRUE(Until([&] { return sniffer.CaptureEnded(); })) << "the capture thread goes on";
+    EXPECT_EQ(sniffer.CaptureEndReason(), "The interface disappeared");
+    sniffer.Stop();
+    EXPECT_TRUE(sniffer.CaptureEnded());
+    EXPECT_EQ(sniffer.CaptureEndReason(), "The interface disappeared");
+    EXPECT_EQ(Seen.size(), 1u);
+}
+
+TEST_F(SnifferCaptureTest, StartFailsWithTheReasonWithoutCapabilities) {
+    const TWithoutCapabilities user;
+    TTovakSniffer sniffer;
+    bool anyEvent = false;
+    sniffer.SetOnAdapterDesc([&](bool, const std::string&) { anyEvent = true; });
+    // Listing needs no capability; capturing does.
+    ASSERT_EQ(sniffer.AdapterNames(), std::vector<std::string>{Hosts->CaptureLink()});
+    EXPECT_FALSE(sniffer.Start(0));
+    EXPECT_STREQ(PacketLastError(),
+                 "permission denied (capturing needs CAP_NET_RAW and CAP_NET_ADMIN)");
+    EXPECT_FALSE(anyEvent);
+}
