@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plain and the sanitizer variants, runs
-# every test in both, fuzzes for a fixed time and checks the formatting.
+# every test in the plain and ASan builds and the engine's under TSan, fuzzes
+# for a fixed time and checks the formatting.
 set -uo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -69,6 +70,16 @@ if step "configure asan" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSNIFFER
     step "build asan" ninja -C build-asan; then
     step "test asan" run_tests build-asan
     step "fuzz" run_fuzzers build-asan
+fi
+
+# The capture engine and its thread class once more under ThreadSanitizer.
+# Qt is not built with it: tests/tsan.supp hides what it reports inside Qt.
+if step "configure tsan" configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DSNIFFER_WERROR=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DSNIFFER_SANITIZE=thread &&
+    step "build tsan" ninja -C build-tsan; then
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/tsan.supp:halt_on_error=1}
+    step "test tsan" run_tests build-tsan -L 'engine|capture'
+    step "test tsan thread" run_tests build-tsan -R '^Thread\.'
 fi
 
 step "format" check_format

@@ -115,13 +115,11 @@ public:
         State().wakePosted.store(false);
     }
 
-    bool event(QEvent* Event) override {
-        if (Event->type() != WakeEvent) {
-            return QObject::event(Event);
-        }
+protected:
+    // Its only events are the wake-ups, so it need not read them.
+    void customEvent(QEvent*) override {
         State().wakePosted.store(false);
         TThread::CheckSynchronize();
-        return true;
     }
 };
 
