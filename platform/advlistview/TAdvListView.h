@@ -1,0 +1,92 @@
+// The packet list control: a report view (one row per item, one column per
+// field) over compactly stored rows, with custom-draw events for the text
+// colour of rows and cells.
+#pragma once
+
+#include "TListColumn.h"
+#include "TListRows.h"
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QStyle>
+#include <QTreeView>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+class TListModel;
+
+// What a custom-draw event may change before a row or cell is painted.
+struct TListCanvas {
+    QColor FontColor;
+};
+
+class TAdvListView;
+
+// Item is the row's index. DefaultDraw is true on entry; an event that clears
+// it paints the row (or cell) itself, so the list draws nothing there.
+using TLVCustomDrawItemEvent =
+    std::function<void(TAdvListView* Sender, int Item, QStyle::State State, bool& DefaultDraw)>;
+using TLVCustomDrawSubItemEvent = std::function<void(TAdvListView* Sender, int Item, int SubItem,
+                                                     QStyle::State State, bool& DefaultDraw)>;
+using TNotifyEvent = std::function<void(TAdvListView* Sender)>;
+
+class TAdvListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TAdvListView(QWidget* Parent = nullptr);
+    ~TAdvListView() override;
+
+    void AddColumn(std::string_view Caption, int Width, TColumnAlign Align = TColumnAlign::Left,
+                   TCellDecoding Decoding = TCellDecoding::Utf8);
+    int ColumnCount() const;
+    const std::vector<TListColumn>& Columns() const;
+
+    // Appends a row (image 0) and returns its index. The view learns of new
+    // rows once per pass of the event loop.
+    int AddItem(std::string_view Caption = {});
+    // Appends the next cell text to the newest row.
+    void AddSubItem(std::string_view Text);
+    void SetImageIndex(int Item, int Image);
+    int Count() const;
+    void Clear();
+    const TListRows& Rows() const;
+
+    // The selected row, or -1.
+    int Selected() const;
+    // Selects the newest row, scrolls it into view and gives the list the
+    // focus, once at the next pass of the event loop however often it is
+    // asked for before then.
+    void SelectNewestSoon();
+
+    // Images of 16 x 16 shown beside the caption in column 0, by a row's image index.
+    void SetSmallImages(QList<QPixmap> Images);
+
+    // The drawing state, valid inside the custom-draw events.
+    TListCanvas& Canvas() { return FCanvas; }
+
+    TLVCustomDrawItemEvent OnCustomDrawItem;
+    TLVCustomDrawSubItemEvent OnCustomDrawSubItem;
+    TNotifyEvent OnDblClick;
+
+protected:
+    void drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
+                 const QModelIndex& Index) const override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+private:
+    friend class TListDelegate;
+
+    void PostPending();
+    void ApplyPending();
+    // Runs the sub-item event for a cell; false when the event paints the cell itself.
+    bool PrepareCell(int Item, int SubItem, QStyle::State State, QColor& Color);
+
+    TListModel* FModel;
+    // Painting runs in const members; the events still change these.
+    mutable TListCanvas FCanvas;
+    mutable QColor FRowColor;
+    bool FPendingPosted = false;
+    bool FSelectNewest = false;
+};

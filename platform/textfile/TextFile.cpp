@@ -1,0 +1,169 @@
+#include "TextFile.h"
+
+#include "Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Codes of the facility itself for a file in the wrong state.
+constexpr int FileNotOpen = 103;
+constexpr int FileNotOpenForInput = 104;
+constexpr int FileNotOpenForOutput = 105;
+
+[[noreturn]] void RaiseErrno(int Errno) {
+    throw EInOutError(InOutErrorCode(Errno));
+}
+
+} // namespace
+
+TextFile::~TextFile() {
+    if (IsOpen()) {
+        try {
+            Close();
+        } catch (const EInOutError&) {
+        }
+    }
+}
+
+void TextFile::Open(const std::string& FileName, int Flags, Mode NewMode) {
+    if (IsOpen())
+        Close();
+    const int Fd = ::open(FileName.c_str(), Flags | O_CLOEXEC, 0666);
+    if (Fd < 0)
+        RaiseErrno(errno);
+    struct stat Info {};
+    if (::fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+        ::close(Fd);
+        RaiseErrno(EISDIR);
+    }
+    if (!FBuffer)
+        FBuffer = std::make_unique<char[]>(BufferSize);
+    FFd = Fd;
+    FMode = NewMode;
+    FPos = 0;
+    FEnd = 0;
+}
+
+void TextFile::Rewrite(const std::string& FileName) {
+    Open(FileName, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output);
+}
+
+void TextFile::Reset(const std::string& FileName) {
+    Open(FileName, O_RDONLY, Mode::Input);
+}
+
+void TextFile::Require(Mode Wanted) const {
+    if (FMode == Mode::Closed)
+        throw EInOutError(FileNotOpen);
+    if (FMode != Wanted)
+        throw EInOutError(Wanted == Mode::Input ? FileNotOpenForInput : FileNotOpenForOutput);
+}
+
+void TextFile::Flush() {
+    if (FMode == Mode::Input)
+        return;
+    Require(Mode::Output);
+    std::size_t Done = 0;
+    while (Done < FEnd) {
+        const ssize_t Written = ::write(FFd, FBuffer.get() + Done, FEnd - Done);
+        if (Written > 0) {
+            Done += static_cast<std::size_t>(Written);
+            continue;
+        }
+        if (Written < 0 && errno == EINTR)
+            continue;
+        // Keep what did not get out, so that a later flush can still write it.
+        const int Errno = Written < 0 ? errno : ENOSPC;
+        std::memmove(FBuffer.get(), FBuffer.get() + Done, FEnd - Done);
+        FEnd -= Done;
+        RaiseErrno(Errno);
+    }
+    FEnd = 0;
+}
+
+void TextFile::Append(std::string_view Data) {
+    while (!Data.empty()) {
+        if (FEnd == BufferSize)
+            Flush();
+        const std::size_t Part = std::min(Data.size(), BufferSize - FEnd);
+        std::memcpy(FBuffer.get() + FEnd, Data.data(), Part);
+        FEnd += Part;
+        Data.remove_prefix(Part);
+    }
+}
+
+void TextFile::WriteLine(std::string_view Line) {
+    Require(Mode::Output);
+    // Make room first, so that a failing write leaves no half line behind.
+    if (FEnd + Line.size() + 2 > BufferSize)
+        Flush();
+    Append(Line);
+    Append("\r\n");
+}
+
+bool TextFile::Fill() {
+    for (;;) {
+        const ssize_t Read = ::read(FFd, FBuffer.get(), BufferSize);
+        if (Read >= 0) {
+            FPos = 0;
+            FEnd = static_cast<std::size_t>(Read);
+            return Read > 0;
+        }
+        if (errno != EINTR)
+            RaiseErrno(errno);
+    }
+}
+
+bool TextFile::Eof() {
+    Require(Mode::Input);
+    return FPos == FEnd && !Fill();
+}
+
+std::string TextFile::ReadLine() {
+    Require(Mode::Input);
+    std::string Line;
+    for (;;) {
+        if (FPos == FEnd && !Fill())
+            return Line;
+        const char* const Begin = FBuffer.get() + FPos;
+        const char* const End = FBuffer.get() + FEnd;
+        const char* const Stop =
+            std::find_if(Begin, End, [](char C) { return C == '\r' || C == '\n'; });
+        Line.append(Begin, Stop);
+        FPos += static_cast<std::size_t>(Stop - Begin);
+        if (Stop == End)
+            continue;
+        ++FPos;
+        if (*Stop == '\r' && (FPos < FEnd || Fill()) && FBuffer[FPos] == '\n')
+            ++FPos;
+        return Line;
+    }
+}
+
+int TextFile::Release() noexcept {
+    const int Errno = ::close(FFd) == 0 || errno == EINTR ? 0 : errno;
+    FFd = -1;
+    FMode = Mode::Closed;
+    FPos = 0;
+    FEnd = 0;
+    return Errno;
+}
+
+void TextFile::Close() {
+    if (FMode == Mode::Closed)
+        throw EInOutError(FileNotOpen);
+    try {
+        Flush();
+    } catch (const EInOutError&) {
+        Release();
+        throw;
+    }
+    if (const int Errno = Release(); Errno != 0)
+        RaiseErrno(Errno);
+}
