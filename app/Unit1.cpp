@@ -39,7 +39,22 @@ constexpr int TimerInterval = 1000; // ms
 struct Column {
     const char* Caption;
     int Width;
+    TCellDecoding Decoding = TCellDecoding::Utf8;
 };
+
+constexpr std::array<Column, 11> PacketColumns{{
+    {"S", 20},
+    {"IO", 50},
+    {"Source", 120},
+    {"Destination", 120},
+    {"Type", 50},
+    {"Local", 75},
+    {"Remote", 75},
+    {"Ack", 40},
+    {"Seq", 75},
+    {"Flag", 75},
+    {"Data", 75, TCellDecoding::Latin1}, // frame bytes, one byte one character
+}};
 
 struct StatusPanelLayout {
     int Width;
@@ -149,6 +164,27 @@ void TForm1::SetUpLists() {
     SetColumnWidths(ListView3, {200, 200});
     SetColumnWidths(ListView2, {125, 75, 125, 75});
     SetColumnWidths(ListView4, {100, 125, 150, 150});
+    SetUpPacketList();
+}
+
+void TForm1::SetUpPacketList() {
+    for (const Column& column : PacketColumns)
+        listview1->AddColumn(column.Caption, column.Width, TColumnAlign::Left, column.Decoding);
+    QList<QPixmap> images;
+    for (const QIcon& image : ImageList2->Images())
+        images.append(image.pixmap(16, 16));
+    listview1->SetSmallImages(std::move(images));
+    listview1->OnCustomDrawItem = [this](TAdvListView* Sender, int Item, QStyle::State State,
+                                         bool& DefaultDraw) {
+        listview1CustomDrawItem(Sender, Item, State, DefaultDraw);
+    };
+    listview1->OnCustomDrawSubItem = [this](TAdvListView* Sender, int Item, int SubItem,
+                                            QStyle::State State, bool& DefaultDraw) {
+        listview1CustomDrawSubItem(Sender, Item, SubItem, State, DefaultDraw);
+    };
+    listview1->OnDblClick = [this](TAdvListView* Sender) {
+        Guarded([&] { listview1DblClick(Sender); });
+    };
 }
 
 void TForm1::SetUpPages() {

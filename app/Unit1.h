@@ -62,6 +62,10 @@ public:
     void Timer1Timer(QObject* Sender);
 
     // Packet list.
+    void listview1CustomDrawItem(TAdvListView* Sender, int Item, QStyle::State State,
+                                 bool& DefaultDraw);
+    void listview1CustomDrawSubItem(TAdvListView* Sender, int Item, int SubItem,
+                                    QStyle::State State, bool& DefaultDraw);
     void listview1DblClick(QObject* Sender);
 
     // Report.
@@ -101,6 +105,7 @@ private:
     void SetUpWindow();
     void SetUpStatusBar();
     void SetUpLists();
+    void SetUpPacketList();
     void SetUpPages();
     void SetUpMenus();
     void BindHandlers();

@@ -13,6 +13,8 @@ void TForm1::StopSniffing1Click(QObject*) {}
 
 void TForm1::Timer1Timer(QObject*) {}
 
+void TForm1::listview1CustomDrawItem(TAdvListView*, int, QStyle::State, bool&) {}
+void TForm1::listview1CustomDrawSubItem(TAdvListView*, int, int, QStyle::State, bool&) {}
 void TForm1::listview1DblClick(QObject*) {}
 
 void TForm1::SpeedButton15Click(QObject*) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ErrorBox.h"
+#include "Errors.h"
 
 #include <QObject>
 #include <exception>
@@ -12,6 +13,8 @@ template <typename Handler>
 void Guarded(Handler&& Run) {
     try {
         std::forward<Handler>(Run)();
+    } catch (const Exception& Error) {
+        ShowErrorBox(QString::fromStdString(Error.Message()));
     } catch (const std::exception& Error) {
         ShowErrorBox(QString::fromStdString(Error.what()));
     }
