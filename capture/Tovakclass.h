@@ -1,12 +1,18 @@
 // The packet base class, the capture thread and the capture controller.
 #pragma once
 
+#include "TThread.h"
 #include "packet32.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QObject;
 
 enum TTovakDirection : uint8_t {
     dirOutgoing = 0, // the frame's source is the adapter
@@ -61,7 +67,46 @@ std::function<R(Args...)> Bind(T* Object, R (T::*Method)(Args...)) {
     return [Object, Method](Args... args) { return (Object->*Method)(args...); };
 }
 
-class TTovakSnifferThread;
+class TTovakSniffer;
+
+// The capture thread: receives frames and hands each one to the main thread,
+// waiting until it has been dealt with. Owns nothing; the sniffer owns it.
+class TTovakSnifferThread : public TThread {
+public:
+    TTovakSnifferThread();
+
+    // The hand-over's main thread side is running.
+    bool HandingOver() const { return FHandingOver; }
+    // The body ended by itself (a receive failed, or the packet handler
+    // threw); EndReason says why. Both are final once Finished().
+    bool EndedByItself() const { return FEndedByItself.load(); }
+    const std::string& EndReason() const { return FEndReason; }
+
+protected:
+    void Execute() override;
+
+private:
+    friend class TTovakSniffer;
+
+    void HandOver();
+    void HandlePacket();
+
+    const uint8_t* FLocalMac = nullptr;
+    PAdapter FAdapter;
+    PPacket FPacket;
+    uint32_t FBytesReceived = 0;
+    int32_t FPacketIndex = 0;
+    TTovakPacketEvent FOnPacket;
+
+    // Main thread only, during a hand-over.
+    bool FHandingOver = false;
+    bool FHandlerFailed = false;
+    // Run at the end of the hand-over in which a stop was asked for.
+    std::function<void()> FAfterHandOver;
+    // Written before FEndedByItself is set, and read only after.
+    std::string FEndReason;
+    std::atomic<bool> FEndedByItself{false};
+};
 
 // The capture controller: lists the adapters once, runs one capture at a time
 // on a capture thread, and hands every frame to OnPacket on the main thread.
@@ -99,6 +144,34 @@ public:
 
 private:
     void ListAdapters();
+    // Fires an adapter event unless it is empty.
+    template <typename Event, typename... Args>
+    static void Fire(const Event& Handler, Args&&... args);
+    // Stop's wait and releases, once no hand-over is running.
+    void FinishStop();
+    void FinishStopLater();
 
-    // (fields in the declaration order the engine documents)
+    uint8_t FLocalMac[MacAddressSize]{};
+    std::array<TTovakAdapterRecord, MaxAdapters> FAdapters{};
+    std::vector<std::string> FAdapterNames;
+    int32_t FAdapterCount = 0;
+    PPacket FPacket = nullptr;
+    PAdapter FAdapter = nullptr;
+    bool FActive = false;
+    TTovakPacketEvent FOnPacket;
+    std::unique_ptr<TTovakSnifferThread> FThread;
+    TTovakAdapterDescEvent FOnAdapterDesc;
+    TTovakAdapterAddressEvent FOnAdapterAddress;
+    TTovakFilterEvent FOnFilterSet;
+
+    // The stop flag is set and the adapter closed; the rest of Stop is due.
+    bool FStopping = false;
+    // Stop is waiting for the thread; a nested Stop leaves the rest to it.
+    bool FWaiting = false;
+    // The ended capture's CaptureEnded and CaptureEndReason.
+    bool FCaptureEnded = false;
+    std::string FCaptureEndReason;
+    // Context of the queued end of a stop asked for during a hand-over;
+    // destroying it drops that call.
+    std::unique_ptr<QObject> FQueue;
 };

@@ -1,0 +1,123 @@
+#include "Errors.h"
+#include "ProgramFile.h"
+#include "ReportRecord.h"
+#include "ReportSummary.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+void PrintTo(const ReportRow& Row, std::ostream* Out) {
+    *Out << '{' << Row.Address << '|' << Row.Hits << '|' << Row.Total << '}';
+}
+
+namespace {
+
+class ReportTest : public testing::Test {
+protected:
+    std::string Report() const { return ProgramFile(Dir.path().toStdString(), ReportName); }
+
+    std::vector<ReportRow> Summarize(const std::string& Bytes) const {
+        std::ofstream(Report(), std::ios::binary) << Bytes;
+        return SummarizeReport(Report());
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(ReportTest, ARecordIsTheAddressAndTheLengthEachEndedByCrLf) {
+    {
+        TextFile File;
+        File.Rewrite(Report());
+        WriteReportRecord(File, "10.0.0.7", 74);
+        WriteReportRecord(File, "192.168.1.5", -5);
+    }
+    std::ifstream In(Report(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}),
+              "10.0.0.7\r\n74\r\n192.168.1.5\r\n-5\r\n");
+}
+
+TEST_F(ReportTest, SummaryHasOneRowPerAddressInOrderOfFirstOccurrence) {
+    using Rows = std::vector<ReportRow>;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        Rows Expected;
+    } Cases[] = {
+        {"empty file", "", {}},
+        {"three records",
+         "192.168.1.5\r\n100\r\n10.0.0.7\r\n60\r\n192.168.1.5\r\n40\r\n",
+         {{"192.168.1.5", "2", "140"}, {"10.0.0.7", "1", "60"}}},
+        {"first address again later",
+         "a\r\n1\r\nb\r\n2\r\na\r\n3\r\nc\r\n4\r\na\r\n5\r\n",
+         {{"a", "3", "9"}, {"b", "1", "2"}, {"c", "1", "4"}}},
+        {"exact comparison",
+         "10.0.0.1\r\n1\r\n10.0.0.1 \r\n2\r\n10.0.0.1\r\n3\r\n",
+         {{"10.0.0.1", "2", "4"}, {"10.0.0.1 ", "1", "2"}}},
+        {"odd line, new address", "a\r\n5\r\nb\r\n", {{"a", "1", "5"}, {"b", "1", ""}}},
+        {"odd line, known address", "a\r\n5\r\na\r\n", {{"a", "2", "5"}}},
+        {"length not a number, single",
+         "a\r\n12x\r\nb\r\nabc\r\n",
+         {{"a", "1", "12x"}, {"b", "1", "abc"}}},
+        {"length not a number, counted",
+         "a\r\n12x\r\na\r\n3\r\nb\r\nabc\r\nb\r\n7\r\n",
+         {{"a", "2", "15"}, {"b", "2", "7"}}},
+        {"single length shown as read", "a\r\n 0074\r\n", {{"a", "1", " 0074"}}},
+        {"totals beyond 32 bits",
+         "a\r\n2000000000\r\na\r\n2000000000\r\na\r\n2000000000\r\n",
+         {{"a", "3", "6000000000"}}},
+        {"lone LF line ends", "a\n1\na\n2\n", {{"a", "2", "3"}}},
+        {"empty address lines", "\r\n5\r\nx\r\n1\r\n\r\n7\r\n", {{"", "2", "12"}, {"x", "1", "1"}}},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Summarize(Case.Bytes), Case.Expected) << Case.Name;
+}
+
+// Many addresses, short and long, against the plain scan over the rows so far.
+TEST_F(ReportTest, ManyAddressesKeepTheirOrderAndCounts) {
+    std::string Bytes;
+    std::vector<ReportRow> Expected;
+    std::vector<std::int64_t> Totals;
+    std::uint32_t Seed = 7;
+    for (int I = 0; I < 20000; ++I) {
+        Seed = Seed * 1103515245 + 12345;
+        const std::uint32_t Pick = (Seed >> 8) % 3000;
+        const std::string Address = Pick % 7 == 0 ? "host-with-a-long-name-" + std::to_string(Pick)
+                                                  : "10.0." + std::to_string(Pick);
+        const int Size = static_cast<int>(Seed % 1500);
+        Bytes += Address + "\r\n" + std::to_string(Size) + "\r\n";
+        std::size_t At = 0;
+        while (At < Expected.size() && Expected[At].Address != Address)
+            ++At;
+        if (At == Expected.size()) {
+            Expected.push_back({Address, "0", ""});
+            Totals.push_back(0);
+        }
+        Expected[At].Hits = std::to_string(std::stoll(Expected[At].Hits) + 1);
+        Totals[At] += Size;
+        Expected[At].Total = std::to_string(Totals[At]);
+    }
+    EXPECT_EQ(Summarize(Bytes), Expected);
+}
+
+TEST_F(ReportTest, RunningTheSummaryTwiceGivesTheSameRows) {
+    const auto First = Summarize("a\r\n1\r\nb\r\n2\r\na\r\n3\r\n");
+    EXPECT_EQ(SummarizeReport(Report()), First);
+}
+
+TEST_F(ReportTest, AFileThatCannotBeReadRaisesItsIoError) {
+    const auto MessageOf = [](const std::string& FileName) {
+        try {
+            SummarizeReport(FileName);
+        } catch (const EInOutError& Error) {
+            return Error.Message();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(MessageOf(Report()), "File not found");
+    // Refuses root as well.
+    EXPECT_EQ(MessageOf("/proc/sys/vm/drop_caches"), "File access denied");
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+#include "packet32_fake.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct TPacketAdapter {
+    packet32_fake::Adapter adapter;
+    bool closed = false;
+};
+
+struct TPacketRecord {
+    uint8_t reserved[PacketBufferOffset];
+    uint8_t* buffer;
+    uint32_t length;
+    TPacketAdapter* adapter;
+    bool freed;
+};
+static_assert(offsetof(TPacketRecord, buffer) == PacketBufferOffset);
+
+namespace packet32_fake {
+namespace {
+
+constexpr uint32_t ListingSuccess = 0x100;
+constexpr uint32_t Success = 0x101;
+constexpr uint32_t Failure = 0x100;
+
+// One scripted receive: a frame, or a failure with its text.
+struct Delivery {
+    Bytes frame;
+    uint32_t wireLength = 0;
+    std::optional<std::string> error;
+};
+
+struct Library {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Adapter> adapters;
+    std::map<Call, std::string> failing;
+    std::deque<Delivery> queue;
+    std::optional<Delivery> onClose;
+    std::vector<std::string> log;
+    std::map<Call, const void*> lastBuffer;
+    std::vector<std::string> misuse;
+    std::vector<std::unique_ptr<TPacketAdapter>> handles;
+    std::vector<std::unique_ptr<TPacketRecord>> records;
+    int receivesWaiting = 0;
+    int delivered = 0;
+};
+
+Library& Lib() {
+    static Library library;
+    return library;
+}
+
+thread_local std::string lastError;
+
+const char* CallName(Call Which) {
+    switch (Which) {
+    case Call::GetAdapterNames:
+        return "PacketGetAdapterNames";
+    case Call::OpenAdapter:
+        return "PacketOpenAdapter";
+    case Call::AdapterDesc:
+        return "PacketAdapterDesc";
+    case Call::GetAddress:
+        return "PacketGetAddress";
+    case Call::SetFilter:
+        return "PacketSetFilter";
+    case Call::AllocatePacket:
+        return "PacketAllocatePacket";
+    case Call::InitPacket:
+        return "PacketInitPacket";
+    case Call::ReceivePacket:
+        return "PacketReceivePacket";
+    case Call::CloseAdapter:
+        return "PacketCloseAdapter";
+    case Call::FreePacket:
+        return "PacketFreePacket";
+    }
+    return "?";
+}
+
+// Logs the call and tells whether the script makes it fail; with the lock held.
+bool Enter(Library& L, Call Which, const std::string& Args = {}) {
+    L.log.push_back(std::string(CallName(Which)) + (Args.empty() ? "" : "(" + Args + ")"));
+    const auto failing = L.failing.find(Which);
+    if (failing == L.failing.end()) {
+        return false;
+    }
+    lastError = failing->second;
+    return true;
+}
+
+void Misused(Library& L, Call Which, const std::string& What) {
+    L.misuse.push_back(std::string(CallName(Which)) + ": " + What);
+}
+
+bool Known(Library& L, const TPacketAdapter* Handle) {
+    return std::any_of(L.handles.begin(), L.handles.end(),
+                       [&](const auto& h) { return h.get() == Handle; });
+}
+
+bool Known(Library& L, const TPacketRecord* Record) {
+    return std::any_of(L.records.begin(), L.records.end(),
+                       [&](const auto& r) { return r.get() == Record; });
+}
+
+// A handle the adapter calls may use: given out and not closed.
+bool Usable(Library& L, Call Which, const TPacketAdapter* Handle) {
+    if (!Known(L, Handle)) {
+        Misused(L, Which, "unknown adapter handle");
+        return false;
+    }
+    if (Handle->closed) {
+        Misused(L, Which, "closed adapter");
+        return false;
+    }
+    return true;
+}
+
+// The frame at the buffer's start and zero after it, as the real library does.
+void Deliver(Library& L, TPacketRecord& Record, const Delivery& D, uint32_t* BytesReceived) {
+    const size_t copied = std::min<size_t>(D.frame.size(), Record.length);
+    std::copy_n(D.frame.begin(), copied, Record.buffer);
+    std::fill(Record.buffer + copied, Record.buffer + Record.length, uint8_t{0});
+    *BytesReceived = D.wireLength != 0 ? D.wireLength : static_cast<uint32_t>(D.frame.size());
+    ++L.delivered;
+    L.changed.notify_all();
+}
+
+} // namespace
+
+void Reset() {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.adapters.clear();
+    L.failing.clear();
+    L.queue.clear();
+    L.onClose.reset();
+    L.log.clear();
+    L.lastBuffer.clear();
+    L.misuse.clear();
+    L.handles.clear();
+    L.records.clear();
+    L.receivesWaiting = 0;
+    L.delivered = 0;
+}
+
+void SetAdapters(const std::vector<Adapter>& Adapters) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.adapters = Adapters;
+}
+
+void SetAdapterNames(const std::vector<std::string>& Names) {
+    std::vector<Adapter> adapters;
+    for (const auto& name : Names) {
+        Adapter adapter;
+        adapter.name = name;
+        adapters.push_back(adapter);
+    }
+    SetAdapters(adapters);
+}
+
+void Fail(Call Which, const std::string& Error) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.failing[Which] = Error;
+}
+
+void Succeed(Call Which) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.failing.erase(Which);
+}
+
+void QueueFrame(const Bytes& Frame, uint32_t WireLength) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.queue.push_back({Frame, WireLength, std::nullopt});
+    L.changed.notify_all();
+}
+
+void QueueFailure(const std::string& Error) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.queue.push_back({{}, 0, Error});
+    L.changed.notify_all();
+}
+
+void DeliverOnClose(const Bytes& Frame) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.onClose = Delivery{Frame, 0, std::nullopt};
+}
+
+bool WaitForReceiveWaiting(std::chrono::milliseconds Timeout) {
+    Library& L = Lib();
+    std::unique_lock lock(L.mutex);
+    return L.changed.wait_for(lock, Timeout,
+                              [&] { return L.receivesWaiting > 0 && L.queue.empty(); });
+}
+
+bool WaitForDelivered(int Count, std::chrono::milliseconds Timeout) {
+    Library& L = Lib();
+    std::unique_lock lock(L.mutex);
+    return L.changed.wait_for(lock, Timeout, [&] { return L.delivered >= Count; });
+}
+
+std::vector<std::string> Log() {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    return L.log;
+}
+
+std::vector<std::string> LogWithoutReceives() {
+    std::vector<std::string> log = Log();
+    std::erase(log, std::string(CallName(Call::ReceivePacket)) + "(1)");
+    return log;
+}
+
+void Note(const std::string& Entry) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.log.push_back(Entry);
+}
+
+int Count(Call Which) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    const std::string name = CallName(Which);
+    return static_cast<int>(std::count_if(
+        L.log.begin(), L.log.end(), [&](const auto& entry) { return entry.rfind(name, 0) == 0; }));
+}
+
+const void* LastBuffer(Call Which) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    const auto found = L.lastBuffer.find(Which);
+    return found != L.lastBuffer.end() ? found->second : nullptr;
+}
+
+int OpenAdapters() {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    return static_cast<int>(std::count_if(L.handles.begin(), L.handles.end(),
+                                          [](const auto& h) { return !h->closed; }));
+}
+
+int LivePackets() {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    return static_cast<int>(
+        std::count_if(L.records.begin(), L.records.end(), [](const auto& r) { return !r->freed; }));
+}
+
+std::vector<std::string> Misuse() {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    return L.misuse;
+}
+
+} // namespace packet32_fake
+
+using namespace packet32_fake;
+
+uint32_t PacketGetAdapterNames(TTovakAdapterRecord* Records, int32_t Count, int32_t* AdapterCount) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    if (Enter(L, Call::GetAdapterNames, std::to_string(Count))) {
+        return 0;
+    }
+    const size_t filled = std::min<size_t>(L.adapters.size(), std::max(Count, 0));
+    for (size_t i = 0; i < filled; ++i) {
+        TTovakAdapterRecord& record = Records[i];
+        std::fill(std::begin(record.Reserved), std::end(record.Reserved), uint8_t{0xA5});
+        std::fill(std::begin(record.Name), std::end(record.Name), '\0');
+        L.adapters[i].name.copy(record.Name, sizeof record.Name - 1);
+    }
+    *AdapterCount = static_cast<int32_t>(L.adapters.size());
+    return ListingSuccess;
+}
+
+PAdapter PacketOpenAdapter(const TTovakAdapterRecord* Record) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    const std::string name(Record->Name, strnlen(Record->Name, sizeof Record->Name));
+    if (Enter(L, Call::OpenAdapter, name)) {
+        return nullptr;
+    }
+    const auto found = std::find_if(L.adapters.begin(), L.adapters.end(),
+                                    [&](const Adapter& a) { return a.name == name; });
+    if (found == L.adapters.end()) {
+        lastError = "no such device";
+        return nullptr;
+    }
+    L.handles.push_back(std::make_unique<TPacketAdapter>(TPacketAdapter{*found, false}));
+    return L.handles.back().get();
+}
+
+uint32_t PacketAdapterDesc(PAdapter Adapter, uint8_t* Buffer, uint32_t Size, uint32_t* Length) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.lastBuffer[Call::AdapterDesc] = Buffer;
+    if (Enter(L, Call::AdapterDesc, std::to_string(Size)) ||
+        !Usable(L, Call::AdapterDesc, Adapter)) {
+        return Failure;
+    }
+    const packet32_fake::Adapter& a = Adapter->adapter;
+    const std::string& text = a.description.empty() ? a.name : a.description;
+    const size_t copied = std::min<size_t>(text.size(), Size - 1);
+    std::copy_n(text.begin(), copied, Buffer);
+    Buffer[copied] = 0;
+    *Length = static_cast<uint32_t>(copied + 1);
+    return Success;
+}
+
+uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_t* Length) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.lastBuffer[Call::GetAddress] = Mac;
+    if (Enter(L, Call::GetAddress, std::to_string(Size)) || !Usable(L, Call::GetAddress, Adapter)) {
+        return Failure;
+    }
+    if (Size < MacAddressSize) {
+        lastError = "buffer too small";
+        return Failure;
+    }
+    std::copy(Adapter->adapter.mac.begin(), Adapter->adapter.mac.end(), Mac);
+    *Length = MacAddressSize;
+    return Success;
+}
+
+uint32_t PacketSetFilter(PAdapter Adapter, uint32_t Filter) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    char filter[16];
+    std::snprintf(filter, sizeof filter, "0x%X", Filter);
+    if (Enter(L, Call::SetFilter, filter) || !Usable(L, Call::SetFilter, Adapter)) {
+        return Failure;
+    }
+    return Success;
+}
+
+PPacket PacketAllocatePacket(PAdapter Adapter) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    if (Enter(L, Call::AllocatePacket) || !Usable(L, Call::AllocatePacket, Adapter)) {
+        return nullptr;
+    }
+    L.records.push_back(
+        std::make_unique<TPacketRecord>(TPacketRecord{{}, nullptr, 0, Adapter, false}));
+    return L.records.back().get();
+}
+
+void PacketInitPacket(PPacket Packet, void* Buffer, uint32_t Length) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    L.lastBuffer[Call::InitPacket] = Buffer;
+    Enter(L, Call::InitPacket, std::to_string(Length));
+    if (!Known(L, Packet) || Packet->freed) {
+        Misused(L, Call::InitPacket, "unknown or freed packet record");
+        return;
+    }
+    Packet->buffer = static_cast<uint8_t*>(Buffer);
+    Packet->length = Length;
+}
+
+bool PacketReceivePacket(PAdapter Adapter, PPacket Packet, int32_t Sync, uint32_t* BytesReceived) {
+    Library& L = Lib();
+    std::unique_lock lock(L.mutex);
+    if (Enter(L, Call::ReceivePacket, std::to_string(Sync))) {
+        return false;
+    }
+    if (!Known(L, Adapter) || !Known(L, Packet) || Packet->freed || Packet->buffer == nullptr) {
+        Misused(L, Call::ReceivePacket, "unknown adapter, or a record freed or never bound");
+        return false;
+    }
+    for (;;) {
+        if (Adapter->closed) {
+            if (L.onClose) {
+                Deliver(L, *Packet, *L.onClose, BytesReceived);
+                L.onClose.reset();
+                return true;
+            }
+            lastError = "adapter closed";
+            return false;
+        }
+        if (!L.queue.empty()) {
+            const Delivery next = L.queue.front();
+            L.queue.pop_front();
+            if (next.error) {
+                lastError = *next.error;
+                L.changed.notify_all();
+                return false;
+            }
+            Deliver(L, *Packet, next, BytesReceived);
+            return true;
+        }
+        ++L.receivesWaiting;
+        L.changed.notify_all();
+        L.changed.wait(lock);
+        --L.receivesWaiting;
+    }
+}
+
+void PacketCloseAdapter(PAdapter Adapter) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    Enter(L, Call::CloseAdapter);
+    if (!Usable(L, Call::CloseAdapter, Adapter)) {
+        return;
+    }
+    Adapter->closed = true;
+    // Only a receive waiting now sees the frame that came during the close.
+    if (L.receivesWaiting == 0) {
+        L.onClose.reset();
+    }
+    L.changed.notify_all();
+}
+
+void PacketFreePacket(PPacket Packet) {
+    Library& L = Lib();
+    const std::lock_guard lock(L.mutex);
+    Enter(L, Call::FreePacket);
+    if (!Known(L, Packet) || Packet->freed) {
+        Misused(L, Call::FreePacket, "unknown or already freed packet record");
+        return;
+    }
+    Packet->freed = true;
+}
+
+const char* PacketLastError() {
+    return lastError.c_str();
+}
