@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 
 TForm1* Form1 = nullptr;
@@ -158,6 +160,7 @@ void TForm1::SetUpLists() {
         QPalette palette = list->palette();
         palette.setColor(QPalette::Base, PanelListBackground);
         list->setPalette(palette);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // fixed rows and columns
         MakeReadOnlyList(list);
     }
     MakeReadOnlyList(ListView4);
@@ -193,6 +196,10 @@ void TForm1::SetUpPages() {
     for (const auto& [page, image] : tabImages)
         PageControl1->setTabIcon(PageControl1->indexOf(page), ImageList1->Image(image));
     PageControl1->setCurrentWidget(TabSheet1);
+    // The memo's lines are centred.
+    QTextOption centred = Memo1->document()->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    Memo1->document()->setDefaultTextOption(centred);
 }
 
 void TForm1::SetUpMenus() {

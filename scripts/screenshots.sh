@@ -42,19 +42,23 @@ shoot() {
     echo "$out/$1"
 }
 
-# The tabs run along the bottom of the page control; a click on a tab's
-# caption brings its page forward. Tab i lies at about its share of the bar.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-tab_y=$(( $(xwininfo -id "$window" | awk '/Height:/ {print $2}') - 19 - 19 - 10 ))
+# The tabs run along the bottom of the page control, just above the status
+# bar; a click on a tab's caption brings its page forward.
+info=$(xwininfo -id "$window")
+left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+height=$(awk '/Height:/ {print $2}' <<<"$info")
 click_tab() {
-    xdotool mousemove --window "$window" "$1" "$tab_y" click 1
-    xdotool mousemove --window "$window" 5 5
+    xdotool mousemove $((left + $1)) $((top + height - 34))
+    sleep 0.2
+    xdotool click 1
+    xdotool mousemove $((left + 845)) $((top + 5))
 }
 
 shoot sniff-window.png
-click_tab 140
+click_tab 175
 shoot reports.png
-click_tab 215
+click_tab 265
 shoot setup.png
-click_tab 300
+click_tab 370
 shoot about.png

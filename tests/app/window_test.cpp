@@ -118,8 +118,7 @@ const Control Controls[] = {
     {"Edit2", "QLineEdit", 408, 168, 161, 22, "", ""},
     {"SpeedButton14", "QToolButton", 576, 168, 23, 22, "A", ""},
     {"Bevel3", "QFrame", 1, 236, 816, -1, nullptr, ""},
-    {"SpeedButton3", "QToolButton", 400, 264, 145, 22, "Save configuration",
-     "Save configuration"},
+    {"SpeedButton3", "QToolButton", 400, 264, 145, 22, "Save configuration", "Save configuration"},
     {"Panel3", "QFrame", -1, -1, -1, -1, nullptr, ""},
     {"Panel5", "QFrame", 8, 10, 158, 154, nullptr, ""},
     {"Image1", "QLabel", 7, 6, 143, 141, nullptr, nullptr},
@@ -142,18 +141,13 @@ TEST_F(Window, EveryControlHasItsKindPlaceCaptionAndHint) {
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(widget->inherits(c.Kind)) << widget->metaObject()->className();
         const QRect place = widget->geometry();
-        if (c.Left >= 0)
-            EXPECT_EQ(place.left(), c.Left);
-        if (c.Top >= 0)
-            EXPECT_EQ(place.top(), c.Top);
-        if (c.Width >= 0)
-            EXPECT_EQ(place.width(), c.Width);
-        if (c.Height >= 0)
-            EXPECT_EQ(place.height(), c.Height);
-        if (c.Caption != nullptr)
-            EXPECT_EQ(Caption(widget), QString::fromLatin1(c.Caption));
-        if (c.Hint != nullptr)
-            EXPECT_EQ(widget->toolTip(), QString::fromLatin1(c.Hint));
+        const auto given = [](int Value, int Otherwise) { return Value >= 0 ? Value : Otherwise; };
+        EXPECT_EQ(place, QRect(given(c.Left, place.left()), given(c.Top, place.top()),
+                               given(c.Width, place.width()), given(c.Height, place.height())));
+        const QString caption = c.Caption ? QString::fromLatin1(c.Caption) : Caption(widget);
+        EXPECT_EQ(Caption(widget), caption);
+        const QString hint = c.Hint ? QString::fromLatin1(c.Hint) : widget->toolTip();
+        EXPECT_EQ(widget->toolTip(), hint);
     }
     EXPECT_FALSE(Child("Image1")->toolTip().isEmpty());
     EXPECT_TRUE(Child<QLabel>("Label8")->text().contains("mirlond"));
@@ -170,7 +164,7 @@ TEST_F(Window, IsFixedInSizeWithoutMaximiseButton) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), QString::fromLatin1(ApplicationTitle) + " [Build 11a]");
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_EQ(window.centralWidget()->width() , 857);
+    EXPECT_EQ(window.centralWidget()->width(), 857);
     EXPECT_EQ(window.centralWidget()->height() + window.StatusBar1->height(), 500);
     EXPECT_EQ(window.StatusBar1->height(), 19);
     const Qt::WindowFlags flags = window.windowFlags();
@@ -189,19 +183,31 @@ struct MenuLayout {
 TEST_F(Window, MenusListTheirItemsAndSeparatorsInOrder) {
     TForm1& window = Create();
     const std::vector<MenuLayout> menus{
-        {"File1", "&File",
-         {{"Exit1", "&Exit"}, {"N1", nullptr}, {"Printcurrentdata1", "&Print current data"},
+        {"File1",
+         "&File",
+         {{"Exit1", "&Exit"},
+          {"N1", nullptr},
+          {"Printcurrentdata1", "&Print current data"},
           {"N3", nullptr}}},
-        {"Sniffer1", "&Sniffer",
-         {{"StartSniffing1", "&Start Sniffing"}, {"StopSniffing1", "S&top Sniffing"},
+        {"Sniffer1",
+         "&Sniffer",
+         {{"StartSniffing1", "&Start Sniffing"},
+          {"StopSniffing1", "S&top Sniffing"},
           {"N4", nullptr}}},
-        {"Export1", "&Export",
-         {{"ExporttoHTML1", "Export to HTML"}, {"ExporttoWorddocument1", "Export to Word-document"},
-          {"ExporttoCSV1", "Export to CSV"}, {"ExporttoXLS1", "Export to XLS"}, {"N2", nullptr}}},
+        {"Export1",
+         "&Export",
+         {{"ExporttoHTML1", "Export to HTML"},
+          {"ExporttoWorddocument1", "Export to Word-document"},
+          {"ExporttoCSV1", "Export to CSV"},
+          {"ExporttoXLS1", "Export to XLS"},
+          {"N2", nullptr}}},
         {"Setup1", "Se&tup", {{"Configuration1", "Configuration"}, {"N5", nullptr}}},
-        {"About1", "&About",
-         {{"AboutBrimoSniffer1", "About BrimoSniffer"}, {"N7", nullptr},
-          {"Visitwebsite1", "Visit website"}, {"N8", nullptr}}},
+        {"About1",
+         "&About",
+         {{"AboutBrimoSniffer1", "About BrimoSniffer"},
+          {"N7", nullptr},
+          {"Visitwebsite1", "Visit website"},
+          {"N8", nullptr}}},
     };
     const QList<QAction*> bar = window.MainMenu1->actions();
     ASSERT_EQ(bar.size(), static_cast<qsizetype>(menus.size()));
@@ -214,13 +220,12 @@ TEST_F(Window, MenusListTheirItemsAndSeparatorsInOrder) {
         EXPECT_TRUE(menu->isEnabled());
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), static_cast<qsizetype>(menus[m].Items.size()));
-        for (size_t i = 0; i < items.size(); ++i) {
-            const auto& [name, caption] = menus[m].Items[i];
-            QAction* item = items[static_cast<qsizetype>(i)];
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto& [name, caption] = menus[m].Items[static_cast<size_t>(i)];
+            const QAction* item = items[i];
             EXPECT_EQ(item->objectName(), name);
             EXPECT_EQ(item->isSeparator(), caption == nullptr) << name;
-            if (caption != nullptr)
-                EXPECT_EQ(item->text(), caption);
+            EXPECT_EQ(item->text(), caption ? QString::fromLatin1(caption) : item->text());
             EXPECT_TRUE(item->shortcut().isEmpty()) << name;
         }
     }
@@ -248,9 +253,9 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
 
     // The packet list's columns.
     const std::vector<std::pair<std::string, int>> columns{
-        {"S", 20},     {"IO", 50},    {"Source", 120}, {"Destination", 120},
-        {"Type", 50},  {"Local", 75}, {"Remote", 75},  {"Ack", 40},
-        {"Seq", 75},   {"Flag", 75},  {"Data", 75}};
+        {"S", 20},    {"IO", 50},    {"Source", 120}, {"Destination", 120},
+        {"Type", 50}, {"Local", 75}, {"Remote", 75},  {"Ack", 40},
+        {"Seq", 75},  {"Flag", 75},  {"Data", 75}};
     ASSERT_EQ(window.listview1->Columns().size(), columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         EXPECT_EQ(window.listview1->Columns()[i].Caption, columns[i].first);
@@ -267,8 +272,8 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
         {"Bytes received", "", "Packets in session", ""},
         {"Packets in", "", "Packets Out", ""},
         {"Avg. Packet size", "", "Skipped packets", ""}};
-    for (const auto& [list, rows] : {std::pair{window.ListView3, adapterPanel},
-                                      std::pair{window.ListView2, statistics}}) {
+    for (const auto& [list, rows] :
+         {std::pair{window.ListView3, adapterPanel}, std::pair{window.ListView2, statistics}}) {
         ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(rows.size()));
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t c = 0; c < rows[r].size(); ++c)
@@ -363,8 +368,7 @@ TEST_F(Window, ClosingDuringACaptureEndsTheThreadAndClosesTheAdapter) {
     using namespace frames;
     TForm1& window = Create();
     window.show();
-    const Bytes frame =
-        Ethernet(PeerMac, LocalMac, 0x0800, IP({17}, UDP(5000, 6000, {'h', 'i'})));
+    const Bytes frame = Ethernet(PeerMac, LocalMac, 0x0800, IP({17}, UDP(5000, 6000, {'h', 'i'})));
     for (int i = 0; i < 20; ++i)
         fake::QueueFrame(frame);
     ASSERT_TRUE(FormTestAccess::Sniffer(window).Start(0));
