@@ -1,5 +1,9 @@
 #include "TAdvListView.h"
 
+#include "ExportCsv.h"
+#include "ExportDocx.h"
+#include "ExportHtml.h"
+#include "ExportXlsx.h"
 #include "TListDelegate.h"
 #include "TListModel.h"
 
@@ -77,6 +81,22 @@ void TAdvListView::SelectNewestSoon() {
 
 void TAdvListView::SetSmallImages(QList<QPixmap> Images) {
     FModel->SetSmallImages(std::move(Images));
+}
+
+void TAdvListView::ExportHTML(const std::string& FileName) const {
+    ExportHtml(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::ExportCSV(const std::string& FileName) const {
+    ExportCsv(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::ExportWordDocument(const std::string& FileName) const {
+    ExportDocx(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::ExportExcelWorkbook(const std::string& FileName) const {
+    ExportXlsx(Rows(), Columns(), FileName);
 }
 
 void TAdvListView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,13 @@ public:
 
     // Images of 16 x 16 shown beside the caption in column 0, by a row's image index.
     void SetSmallImages(QList<QPixmap> Images);
+
+    // Exports of the whole list under the name as given; each raises an error
+    // on failure (see the Export* functions).
+    void ExportHTML(const std::string& FileName) const;
+    void ExportCSV(const std::string& FileName) const;
+    void ExportWordDocument(const std::string& FileName) const;
+    void ExportExcelWorkbook(const std::string& FileName) const;
 
     // The drawing state, valid inside the custom-draw events.
     TListCanvas& Canvas() { return FCanvas; }
