@@ -4,6 +4,7 @@
 #include "ExportDocx.h"
 #include "ExportHtml.h"
 #include "ExportXlsx.h"
+#include "ListPrinter.h"
 #include "TListDelegate.h"
 #include "TListModel.h"
 
@@ -97,6 +98,14 @@ void TAdvListView::ExportWordDocument(const std::string& FileName) const {
 
 void TAdvListView::ExportExcelWorkbook(const std::string& FileName) const {
     ExportXlsx(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::PrintList() const {
+    PrintOnDefaultPrinter(Rows(), Columns());
+}
+
+void TAdvListView::PaintPreview(QPainter& Canvas, const QRect& Rect) const {
+    PaintListPreview(Rows(), Columns(), Canvas, Rect);
 }
 
 void TAdvListView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,

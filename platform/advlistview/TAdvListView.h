@@ -71,6 +71,13 @@ public:
     void ExportWordDocument(const std::string& FileName) const;
     void ExportExcelWorkbook(const std::string& FileName) const;
 
+    // Prints the list on the default printer: columns in bands of the page's
+    // width, rows in pages, each band from a new page with the caption row.
+    void PrintList() const;
+    // Paints the first page of that printout, laid out for a page the size of
+    // Rect, onto Canvas from Rect's top left corner.
+    void PaintPreview(QPainter& Canvas, const QRect& Rect) const;
+
     // The drawing state, valid inside the custom-draw events.
     TListCanvas& Canvas() { return FCanvas; }
 
