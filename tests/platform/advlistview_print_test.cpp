@@ -3,6 +3,7 @@
 #include "ListErrors.h"
 #include "PrintLayout.h"
 #include "TAdvListView.h"
+#include "TestApplication.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,21 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// One application for the whole test program, destroyed before the leak check.
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override { App = std::make_unique<QApplication>(Argc, Argv); }
-    void TearDown() override { App.reset(); }
-
-private:
-    int Argc = 1;
-    char Arg0[32] = "advlistview_print_test";
-    char* Argv[2] = {Arg0, nullptr};
-    std::unique_ptr<QApplication> App;
-};
-
-const auto* const AppEnvironment = ::testing::AddGlobalTestEnvironment(new Application);
 
 struct PageShape {
     std::size_t Band;
