@@ -1,5 +1,10 @@
 #include "TAdvListView.h"
 
+#include "ExportCsv.h"
+#include "ExportDocx.h"
+#include "ExportHtml.h"
+#include "ExportXlsx.h"
+#include "ListPrinter.h"
 #include "TListDelegate.h"
 #include "TListModel.h"
 
@@ -77,6 +82,30 @@ void TAdvListView::SelectNewestSoon() {
 
 void TAdvListView::SetSmallImages(QList<QPixmap> Images) {
     FModel->SetSmallImages(std::move(Images));
+}
+
+void TAdvListView::ExportHTML(const std::string& FileName) const {
+    ExportHtml(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::ExportCSV(const std::string& FileName) const {
+    ExportCsv(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::ExportWordDocument(const std::string& FileName) const {
+    ExportDocx(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::ExportExcelWorkbook(const std::string& FileName) const {
+    ExportXlsx(Rows(), Columns(), FileName);
+}
+
+void TAdvListView::PrintList() const {
+    PrintOnDefaultPrinter(Rows(), Columns());
+}
+
+void TAdvListView::PaintPreview(QPainter& Canvas, const QRect& Rect) const {
+    PaintListPreview(Rows(), Columns(), Canvas, Rect);
 }
 
 void TAdvListView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,20 @@ public:
 
     // Images of 16 x 16 shown beside the caption in column 0, by a row's image index.
     void SetSmallImages(QList<QPixmap> Images);
+
+    // Exports of the whole list under the name as given; each raises an error
+    // on failure (see the Export* functions).
+    void ExportHTML(const std::string& FileName) const;
+    void ExportCSV(const std::string& FileName) const;
+    void ExportWordDocument(const std::string& FileName) const;
+    void ExportExcelWorkbook(const std::string& FileName) const;
+
+    // Prints the list on the default printer: columns in bands of the page's
+    // width, rows in pages, each band from a new page with the caption row.
+    void PrintList() const;
+    // Paints the first page of that printout, laid out for a page the size of
+    // Rect, onto Canvas from Rect's top left corner.
+    void PaintPreview(QPainter& Canvas, const QRect& Rect) const;
 
     // The drawing state, valid inside the custom-draw events.
     TListCanvas& Canvas() { return FCanvas; }

@@ -1,6 +1,7 @@
 // The packet list as the user meets it: what it shows, in which colours, and
 // what clicks do to it.
 #include "TAdvListView.h"
+#include "TestApplication.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -12,21 +13,6 @@
 #include <memory>
 
 namespace {
-
-// One application for the whole test program, destroyed before the leak check.
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override { App = std::make_unique<QApplication>(Argc, Argv); }
-    void TearDown() override { App.reset(); }
-
-private:
-    int Argc = 1;
-    char Arg0[32] = "advlistview_test";
-    char* Argv[2] = {Arg0, nullptr};
-    std::unique_ptr<QApplication> App;
-};
-
-const auto* const AppEnvironment = ::testing::AddGlobalTestEnvironment(new Application);
 
 class ListView : public ::testing::Test {
 protected:

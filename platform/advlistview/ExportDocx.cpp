@@ -1,0 +1,129 @@
+#include "ExportDocx.h"
+
+#include "DocxParts.h"
+#include "ListErrors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <zip.h>
+
+namespace {
+
+struct TZipDiscard {
+    void operator()(zip_t* Archive) const { zip_discard(Archive); }
+};
+using TZip = std::unique_ptr<zip_t, TZipDiscard>;
+
+// Feeds the document part to libzip as libzip asks for it.
+class TDocumentSource {
+public:
+    TDocumentSource(const TListRows& Rows, const std::vector<TListColumn>& Columns)
+        : FXml(Rows, Columns), FSize(FXml.Size()) {}
+
+    static zip_int64_t Callback(void* User, void* Data, zip_uint64_t Length,
+                                zip_source_cmd_t Command) {
+        return static_cast<TDocumentSource*>(User)->Handle(Data, Length, Command);
+    }
+
+private:
+    zip_int64_t Handle(void* Data, zip_uint64_t Length, zip_source_cmd_t Command) {
+        switch (Command) {
+        case ZIP_SOURCE_OPEN:
+            FXml.Rewind();
+            FPiece.clear();
+            FAt = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return Read(static_cast<char*>(Data), static_cast<std::size_t>(Length));
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* Stat = static_cast<zip_stat_t*>(Data);
+            zip_stat_init(Stat);
+            Stat->size = FSize;
+            Stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&FError, Data, Length);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_READABLE;
+        default:
+            zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t Read(char* Out, std::size_t Length) {
+        std::size_t Done = 0;
+        while (Done < Length) {
+            if (FAt == FPiece.size()) {
+                FAt = 0;
+                if (!FXml.Next(FPiece)) {
+                    break;
+                }
+                continue;
+            }
+            const std::size_t Count = std::min(Length - Done, FPiece.size() - FAt);
+            std::memcpy(Out + Done, FPiece.data() + FAt, Count);
+            FAt += Count;
+            Done += Count;
+        }
+        return static_cast<zip_int64_t>(Done);
+    }
+
+    TDocumentXml FXml;
+    std::size_t FSize;
+    std::string FPiece;
+    std::size_t FAt = 0;
+    zip_error_t FError{};
+};
+
+[[noreturn]] void RaiseZipError(const std::string& FileName, const std::string& Reason) {
+    RaiseError("Cannot write " + FileName + ": " + Reason);
+}
+
+void AddPart(zip_t* Archive, const char* Name, zip_source_t* Source) {
+    if (Source == nullptr || zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8) < 0) {
+        if (Source != nullptr) {
+            zip_source_free(Source);
+        }
+        throw EListError(zip_strerror(Archive));
+    }
+}
+
+zip_source_t* TextSource(zip_t* Archive, const char* Text) {
+    return zip_source_buffer(Archive, Text, std::strlen(Text), 0);
+}
+
+} // namespace
+
+void ExportDocx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
+                const std::string& FileName) {
+    // libzip reads the sources only when it closes the archive, and frees them
+    // with it: the document outlives the archive.
+    TDocumentSource Document(Rows, Columns);
+    int Error = 0;
+    TZip Archive(zip_open(FileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error));
+    if (!Archive) {
+        zip_error_t Reason;
+        zip_error_init_with_code(&Reason, Error);
+        const std::string Text = zip_error_strerror(&Reason);
+        zip_error_fini(&Reason);
+        RaiseZipError(FileName, Text);
+    }
+    try {
+        AddPart(Archive.get(), "[Content_Types].xml", TextSource(Archive.get(), DocxContentTypes));
+        AddPart(Archive.get(), "_rels/.rels", TextSource(Archive.get(), DocxPackageRels));
+        AddPart(Archive.get(), "word/document.xml",
+                zip_source_function(Archive.get(), &TDocumentSource::Callback, &Document));
+    } catch (const EListError& Failure) {
+        RaiseZipError(FileName, Failure.what());
+    }
+    if (zip_close(Archive.get()) != 0) {
+        RaiseZipError(FileName, zip_strerror(Archive.get()));
+    }
+    (void)Archive.release(); // zip_close freed it
+}

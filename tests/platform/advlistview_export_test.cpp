@@ -1,0 +1,277 @@
+// The list's export files, read back as bytes or with independent readers.
+#include "ExportCsv.h"
+#include "ExportDocx.h"
+#include "ExportHtml.h"
+#include "ExportXlsx.h"
+#include "ListErrors.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Cells = std::vector<std::string>; // caption first, then the sub-items
+using Key = std::pair<int, int>;        // row, column
+
+class Export : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("advlistview_export_" + std::to_string(getpid()));
+        fs::create_directories(Dir);
+        Columns = {{"S", 20}, {"IO", 50}, {"Data", 75, TColumnAlign::Left, TCellDecoding::Latin1}};
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    void Add(const Cells& Row) {
+        Rows.AppendRow(Row.front());
+        for (std::size_t I = 1; I < Row.size(); ++I) {
+            Rows.AppendSubItem(Row[I]);
+        }
+    }
+
+    std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
+
+    static std::string Read(const std::string& File) {
+        std::ifstream In(File, std::ios::binary);
+        std::ostringstream Out;
+        Out << In.rdbuf();
+        return Out.str();
+    }
+
+    // Runs a reader with Debian's python3, whose packages hold the readers; it
+    // prints "row column type hex" per cell, and counts as rows -1 (rows),
+    // -2 (columns) and -3 (tables) with the count in the column field. over the file; it prints
+    // "row col type hex" lines.
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>>
+    ReadBack(const std::string& Script, const std::string& File) const {
+        const std::string ScriptFile = Path("reader.py");
+        std::ofstream(ScriptFile) << Script;
+        const std::string Command = "/usr/bin/python3 " + ScriptFile + " '" + File + "' 2>&1";
+        std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
+        std::map<std::pair<int, int>, std::pair<std::string, std::string>> Found;
+        char Line[65536];
+        while (Pipe && std::fgets(Line, sizeof Line, Pipe.get()) != nullptr) {
+            std::istringstream Fields(Line);
+            int Row = 0, Column = 0;
+            std::string Type, Hex;
+            EXPECT_TRUE(Fields >> Row >> Column >> Type >> Hex) << "reader said: " << Line;
+            std::string Text;
+            for (std::size_t I = 0; Hex != "-" && I + 1 < Hex.size(); I += 2) {
+                Text += static_cast<char>(std::stoi(Hex.substr(I, 2), nullptr, 16));
+            }
+            Found[Key(Row, Column)] = {Type, Text};
+        }
+        return Found;
+    }
+
+    fs::path Dir;
+    TListRows Rows;
+    std::vector<TListColumn> Columns;
+};
+
+const char* const XlsxReader = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(open(sys.argv[1], "rb")).worksheets[0]
+print(-1, ws.max_row, "rows", "-")
+print(-2, ws.max_column, "columns", "-")
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None:
+            print(c.row - 1, c.column - 1, c.data_type, str(c.value).encode().hex() or "-")
+)";
+
+const char* const DocxReader = R"(import sys, docx
+d = docx.Document(sys.argv[1])
+print(-3, len(d.tables), "tables", "-")
+for t in d.tables:
+    print(-1, len(t.rows), "rows", "-")
+    print(-2, len(t.columns), "columns", "-")
+    for r, row in enumerate(t.rows):
+        for c, cell in enumerate(row.cells):
+            print(r, c, "s", cell.text.encode().hex() or "-")
+)";
+
+using Exporter =
+    std::function<void(const TListRows&, const std::vector<TListColumn>&, const std::string&)>;
+
+TEST_F(Export, HtmlLines) {
+    Add({"", "I", "GET"});
+    Add({"cap", "O"}); // no Data sub-item
+    ExportHtml(Rows, Columns, Path("list.htm"));
+    EXPECT_EQ(Read(Path("list.htm")), "<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n"
+                                      "<tr>\r\n"
+                                      "<td nowrap BGCOLOR=\"#B4B4B4\"><B>S</B></td>\r\n"
+                                      "<td nowrap BGCOLOR=\"#B4B4B4\"><B>IO</B></td>\r\n"
+                                      "<td nowrap BGCOLOR=\"#B4B4B4\"><B>Data</B></td>\r\n"
+                                      "</tr>\r\n"
+                                      "<tr>\r\n"
+                                      "<td nowrap><br></td>\r\n"
+                                      "<td nowrap>I</td>\r\n"
+                                      "<td nowrap>GET</td>\r\n"
+                                      "</tr>\r\n"
+                                      "<tr>\r\n"
+                                      "<td nowrap>cap</td>\r\n"
+                                      "<td nowrap>O</td>\r\n"
+                                      "<td nowrap><BR></td>\r\n"
+                                      "</tr>\r\n"
+                                      "</table><p>\r\n");
+}
+
+TEST_F(Export, HtmlCharacterReferencesAndUtf8) {
+    Columns = {{"a<b", 20}, {"", 20}, {"Data", 20, TColumnAlign::Left, TCellDecoding::Latin1}};
+    Add({"x&y", "\"q\"", "1>0 \xe9"});
+    ExportHtml(Rows, Columns, Path("esc.htm"));
+    const std::string Html = Read(Path("esc.htm"));
+    EXPECT_NE(Html.find("<B>a&lt;b</B>"), std::string::npos);
+    EXPECT_NE(Html.find("<B><BR></B>"), std::string::npos);
+    EXPECT_NE(Html.find("<td nowrap>x&amp;y</td>"), std::string::npos);
+    EXPECT_NE(Html.find("<td nowrap>&quot;q&quot;</td>"), std::string::npos);
+    EXPECT_NE(Html.find("<td nowrap>1&gt;0 \xc3\xa9</td>"), std::string::npos);
+}
+
+TEST_F(Export, CsvLines) {
+    Add({"", "I", "a"});
+    Add({"", "O", ""});
+    Add({"", "I"});
+    ExportCsv(Rows, Columns, Path("list.csv"));
+    EXPECT_EQ(Read(Path("list.csv")), "S,IO,Data\r\n,I,a\r\n,O,\r\n,I\r\n");
+}
+
+TEST_F(Export, CsvQuotesTextsThatWouldSplitTheFile) {
+    Add({"", "I", "a,b"});
+    Add({"", "O", "say \"hi\""});
+    Add({"", "I", "two\r\nlines"});
+    Add({"", "O", "lf\nonly \xe9"});
+    ExportCsv(Rows, Columns, Path("quoted.csv"));
+    EXPECT_EQ(Read(Path("quoted.csv")), "S,IO,Data\r\n"
+                                        ",I,\"a,b\"\r\n"
+                                        ",O,\"say \"\"hi\"\"\"\r\n"
+                                        ",I,\"two\r\nlines\"\r\n"
+                                        ",O,\"lf\nonly \xc3\xa9\"\r\n");
+}
+
+TEST_F(Export, HtmlAndCsvOfAnEmptyListTouchNoFile) {
+    std::ofstream(Path("existing")) << "keep";
+    for (const Exporter& Write : {Exporter(ExportHtml), Exporter(ExportCsv)}) {
+        Write(Rows, Columns, Path("new"));
+        Write(Rows, Columns, Path("existing"));
+        Add({"", "I"});
+        Write(Rows, {}, Path("new")); // rows but no column
+        Rows.Clear();
+        EXPECT_FALSE(fs::exists(Path("new")));
+        EXPECT_EQ(Read(Path("existing")), "keep");
+    }
+}
+
+TEST_F(Export, FilesThatCannotBeWritten) {
+    Add({"", "I", "x"});
+    const std::string NoFolder = Path("missing/list");
+    try {
+        ExportHtml(Rows, Columns, NoFolder);
+        ADD_FAILURE() << "no error";
+    } catch (const EListError& Error) {
+        EXPECT_STREQ(Error.what(), ("File " + NoFolder + " not found").c_str());
+    }
+    const auto IoCode = [&](const Exporter& Write, const std::string& Name) {
+        try {
+            Write(Rows, Columns, Name);
+        } catch (const EListIoError& Error) {
+            return std::to_string(Error.ErrorCode()) + " " + Error.what();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(IoCode(ExportCsv, NoFolder), "2 File not found");
+    EXPECT_EQ(IoCode(ExportCsv, Dir.string()), "5 File access denied");
+    EXPECT_EQ(IoCode(ExportCsv, "/dev/full"), "101 Disk full");
+    EXPECT_EQ(IoCode(ExportHtml, "/dev/full"), "101 Disk full");
+    for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
+        EXPECT_THROW(Write(Rows, Columns, NoFolder), EListError);
+        EXPECT_THROW(Write(Rows, Columns, Dir.string()), EListError);
+    }
+    EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
+// Texts that a careless writer would turn into numbers, formulas or broken XML.
+const std::vector<Cells> Awkward = {
+    {"", "I", "=1+2"},
+    {"cap", "", "0123"},
+    {"", "O"}, // Data missing
+    {"", "a&b<c>", "tab\there \xe9"},
+    {"", "ctl\x01", std::string("z\0ro", 4)},
+};
+
+TEST_F(Export, WorkbookReadBackWithOpenpyxl) {
+    for (const Cells& Row : Awkward) {
+        Add(Row);
+    }
+    ExportXlsx(Rows, Columns, Path("list"));
+    auto Found = ReadBack(XlsxReader, Path("list"));
+
+    const std::map<std::pair<int, int>, std::string> Expected = {
+        {{0, 1}, "I"},
+        {{0, 2}, "=1+2"},
+        {{1, 0}, "cap"},
+        {{1, 2}, "0123"},
+        {{2, 1}, "O"},
+        {{3, 1}, "a&b<c>"},
+        {{3, 2}, "tab\there \xc3\xa9"},
+        {{4, 1}, "ctl\xef\xbf\xbd"},
+        {{4, 2}, "z\xef\xbf\xbdro"},
+    };
+    for (const auto& [Cell, Text] : Expected) {
+        EXPECT_EQ(Found[Cell].first, "s") << Cell.first << "," << Cell.second;
+        EXPECT_EQ(Found[Cell].second, Text) << Cell.first << "," << Cell.second;
+        Found.erase(Cell);
+    }
+    // What is left: the counts only; empty and missing cells hold nothing.
+    EXPECT_EQ(Found[Key(-1, 5)].first, "rows");
+    EXPECT_EQ(Found[Key(-2, 3)].first, "columns");
+    EXPECT_EQ(Found.size(), 2u);
+}
+
+TEST_F(Export, DocumentReadBackWithPythonDocx) {
+    for (const Cells& Row : Awkward) {
+        Add(Row);
+    }
+    Add({"", "I", "two\r\nlines"});
+    ExportDocx(Rows, Columns, Path("list"));
+    auto Found = ReadBack(DocxReader, Path("list"));
+
+    EXPECT_EQ(Found[Key(-3, 1)].first, "tables");
+    EXPECT_EQ(Found[Key(-1, 6)].first, "rows");
+    EXPECT_EQ(Found[Key(-2, 3)].first, "columns");
+    const std::vector<Cells> Expected = {
+        {"", "I", "=1+2"},
+        {"cap", "", "0123"},
+        {"", "O", ""},
+        {"", "a&b<c>", "tab\there \xc3\xa9"},
+        {"", "ctl\xef\xbf\xbd", "z\xef\xbf\xbdro"},
+        {"", "I", "two\nlines"},
+    };
+    for (int Row = 0; Row < 6; ++Row) {
+        for (int Column = 0; Column < 3; ++Column) {
+            EXPECT_EQ(Found[Key(Row, Column)].second, Expected[Row][Column])
+                << Row << "," << Column;
+        }
+    }
+}
+
+TEST_F(Export, EmptyListGivesAnEmptyWorkbookAndDocument) {
+    ExportXlsx(Rows, Columns, Path("empty.xlsx"));
+    ExportDocx(Rows, Columns, Path("empty.docx"));
+    auto Sheet = ReadBack(XlsxReader, Path("empty.xlsx"));
+    EXPECT_EQ(Sheet.size(), 2u); // the counts and no cell
+    EXPECT_EQ(Sheet[Key(-1, 1)].first, "rows");
+    auto Document = ReadBack(DocxReader, Path("empty.docx"));
+    EXPECT_EQ(Document.size(), 1u);
+    EXPECT_EQ(Document[Key(-3, 0)].first, "tables");
+}
+
+} // namespace
