@@ -1,9 +1,11 @@
 // The main window as it comes up and goes down, its layout and its small
 // commands, over the scripted driver library.
+#include "FakeAdapters.h"
 #include "FlatHint.h"
 #include "Frames.h"
 #include "ImageList.h"
 #include "Unit1.h"
+#include "WindowTestMain.h"
 #include "ipwatchwinshoe.h"
 #include "packet32_fake.h"
 
@@ -26,13 +28,6 @@ struct FormTestAccess {
 
 namespace {
 
-std::vector<std::string> AdapterNames(int Count) {
-    std::vector<std::string> names;
-    for (int i = 0; i < Count; ++i)
-        names.push_back("eth" + std::to_string(i));
-    return names;
-}
-
 class Window : public testing::Test {
 protected:
     void SetUp() override {
@@ -42,9 +37,7 @@ protected:
     void TearDown() override {
         form.reset();
         Form1 = nullptr;
-        EXPECT_EQ(fake::OpenAdapters(), 0);
-        EXPECT_EQ(fake::LivePackets(), 0);
-        EXPECT_TRUE(fake::Misuse().empty());
+        ExpectDriverReleased();
     }
 
     TForm1& Create() {
@@ -436,13 +429,7 @@ TEST_F(Window, ExitClosesTheWindow) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // also when ctest lists the tests
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setQuitOnLastWindowClosed(false);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunWindowTests(argc, argv, ApplicationTitle);
 }
 
 #include "window_test.moc"
