@@ -242,7 +242,6 @@ void TForm1::BindHandlers() {
     // The About menu's own click: whenever its list is about to open.
     ConnectGuarded(About1, &QMenu::aboutToShow, this, &TForm1::About1Click);
 
-    ConnectGuarded(listview1, &QAbstractItemView::doubleClicked, this, &TForm1::listview1DblClick);
     ConnectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
