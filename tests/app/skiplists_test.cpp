@@ -218,6 +218,29 @@ TEST_F(SkipLists, DoubleClickOnAPacketRowOffersItsSourceAddress) {
     EXPECT_TRUE(boxes.Texts().isEmpty());
 }
 
+TEST_F(SkipLists, DoubleClickDuringACaptureShowsTheHiddenSetupPage) {
+    TForm1& window = Start();
+    QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(Sniffing);
+    QTabWidget* pages = window.PageControl1;
+    ASSERT_FALSE(pages->isTabVisible(pages->indexOf(window.TabSheet2)));
+    TAdvListView* list = window.listview1;
+    AddPacketRow(list, "In", "172.16.0.4", "10.0.0.1");
+    QApplication::processEvents();
+
+    DoubleClickAt(list, RowCentre(list, 0));
+    EXPECT_EQ(pages->currentWidget(), window.TabSheet2);
+    EXPECT_TRUE(window.TabSheet2->isVisible());
+    EXPECT_EQ(window.Edit2->text(), "172.16.0.4");
+
+    // Added while packets arrive.
+    QTest::mouseClick(window.SpeedButton14, Qt::LeftButton);
+    EXPECT_EQ(Lines(window.ipskiplist), Entries{"172.16.0.4"});
+    EXPECT_EQ(GetBytes(FileIn(IpSkipListName)), "172.16.0.4\r\n");
+    EXPECT_TRUE(Sniffing);
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
