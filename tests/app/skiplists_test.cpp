@@ -126,6 +126,18 @@ TEST_F(SkipLists, DeleteRemovesTheSelectedLineAndWritesTheFileEitherWay) {
     EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
 }
 
+TEST_F(SkipLists, EntriesReadAtStartUpAreWrittenBackByteForByteWithCrLf) {
+    for (const Side& side : Sides) {
+        SCOPED_TRACE(side.Name);
+        PutBytes(FileIn(side.File), "\xe9t\xe9\n21\r22");
+        const SetupPage page(Start(), side);
+        EXPECT_EQ(page.List()->count(), 3);
+        page.Add("80");
+        EXPECT_EQ(GetBytes(FileIn(side.File)), "\xe9t\xe9\r\n21\r\n22\r\n80\r\n");
+    }
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+}
+
 // A program directory that nobody may write to, root included: a read-only
 // tmpfs for root, a directory without write permission for anyone else.
 class ReadOnlyDir {
