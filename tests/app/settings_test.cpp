@@ -86,46 +86,47 @@ TEST_F(Settings, OnlyTheExactTextTRUEStartsACapture) {
 }
 
 TEST_F(Settings, TheStartOptionStartsACaptureOnTheDefaultAdapter) {
-    const struct {
-        const char* Adapter;
-        const char* Opened; // nullptr: the engine refuses the index
-    } Cases[] = {{"1", "PacketOpenAdapter(eth1)"}, {"-1", nullptr}};
-    for (const auto& c : Cases) {
-        SCOPED_TRACE(c.Adapter);
-        fake::Reset();
-        fake::SetAdapterNames(AdapterNames(3));
-        UseSettingsIn(c.Adapter);
-        PutSettings(SettingsText({{"def_adapter", c.Adapter}, {"start", "TRUE"}}));
-        TForm1& window = Start();
-        EXPECT_TRUE(window.startbox->isChecked());
-        EXPECT_TRUE(window.SpeedButton1->isChecked());
-        EXPECT_FALSE(window.SpeedButton2->isChecked());
-        EXPECT_TRUE(Sniffing);
-        EXPECT_FALSE(window.SpeedButton1->isEnabled());
-        EXPECT_EQ(window.StatusPanel(3)->text(), "Active");
-        const std::vector<std::string> log = fake::LogWithoutReceives();
-        const bool opened = std::any_of(log.begin(), log.end(), [](const std::string& Call) {
-            return Call.starts_with("PacketOpenAdapter");
-        });
-        EXPECT_EQ(opened, c.Opened != nullptr);
-        if (c.Opened) {
-            EXPECT_NE(std::find(log.begin(), log.end(), c.Opened), log.end());
-        }
-        Close();
-    }
+    PutSettings(SettingsText({{"def_adapter", "1"}, {"start", "TRUE"}}));
+    TForm1& window = Start();
+    EXPECT_TRUE(window.startbox->isChecked());
+    EXPECT_TRUE(window.SpeedButton1->isChecked());
+    EXPECT_FALSE(window.SpeedButton2->isChecked());
+    EXPECT_EQ(window.combobox1->currentIndex(), 1);
+    EXPECT_TRUE(Sniffing);
+    EXPECT_FALSE(window.SpeedButton1->isEnabled());
+    EXPECT_EQ(window.StatusPanel(3)->text(), "Active");
+    const std::vector<std::string> log = fake::LogWithoutReceives();
+    EXPECT_NE(std::find(log.begin(), log.end(), "PacketOpenAdapter(eth1)"), log.end());
     EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(Settings, AStartOptionWhoseCaptureCannotStartLeavesTheStopButtonDown) {
-    PutSettings(SettingsText({{"def_adapter", "0"}, {"start", "TRUE"}}));
-    QDir(Program.path()).mkpath("report.data/inside"); // no report file can be created
-    TForm1& window = Start();
-    EXPECT_EQ(boxes.Texts().size(), 1);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.startbox->isChecked());
-    EXPECT_FALSE(window.SpeedButton1->isChecked());
-    EXPECT_TRUE(window.SpeedButton2->isChecked());
-    EXPECT_FALSE(CaptureRan());
+    const struct {
+        const char* Name;
+        const char* Adapter;
+        bool ReportBlocked;
+    } Cases[] = {
+        {"no report file", "0", true},
+        {"no adapter selected", "-1", false},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        UseSettingsIn(c.Name);
+        PutSettings(SettingsText({{"def_adapter", c.Adapter}, {"start", "TRUE"}}));
+        const QTemporaryDir dir;
+        if (c.ReportBlocked)
+            QDir(dir.path()).mkpath("report.data/inside");
+        boxes.Clear();
+        TForm1& window = Create(dir.path());
+        window.show();
+        EXPECT_EQ(boxes.Texts().size(), 1);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.startbox->isChecked());
+        EXPECT_FALSE(window.SpeedButton1->isChecked());
+        EXPECT_TRUE(window.SpeedButton2->isChecked());
+        EXPECT_FALSE(CaptureRan());
+        Close();
+    }
 }
 
 TEST_F(Settings, AValueOfAnotherTypeIsReportedAndLeavesTheSelectorsAsCreated) {
