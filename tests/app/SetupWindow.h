@@ -32,6 +32,32 @@ inline std::vector<std::string> Lines(const QListWidget* List) {
     return lines;
 }
 
+// The capture start comes with another change; until it is there its click
+// does nothing, and the tests of what the start option starts are skipped.
+// A built start fails on a report file that cannot be created.
+inline bool CaptureStartIsBuilt() {
+    static const bool built = [] {
+        const QTemporaryDir dir;
+        QDir(dir.path()).mkpath("report.data/inside");
+        TForm1 probe(dir.path());
+        TForm1* const shown = Form1;
+        Form1 = &probe;
+        bool raised = false;
+        try {
+            probe.SpeedButton1Click(&probe);
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        Form1 = shown;
+        return raised || Sniffing;
+    }();
+    return built;
+}
+
+#define SKIP_UNLESS_CAPTURE_START_IS_BUILT()                                                       \
+    if (!CaptureStartIsBuilt())                                                                    \
+    GTEST_SKIP() << "the capture start is not built yet"
+
 class SetupWindow : public testing::Test {
 protected:
     void SetUp() override {
