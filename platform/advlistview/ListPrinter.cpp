@@ -1,7 +1,7 @@
 #include "ListPrinter.h"
 
+#include "Errors.h"
 #include "ListCells.h"
-#include "ListErrors.h"
 #include "TListModel.h"
 
 #include <QFontMetricsF>
@@ -98,13 +98,13 @@ double TListPrinter::ToPixels(int Units) const {
 void PrintOnDefaultPrinter(const TListRows& Rows, const std::vector<TListColumn>& Columns) {
     const QPrinterInfo Default = QPrinterInfo::defaultPrinter();
     if (Default.isNull()) {
-        RaiseError("There is no default printer currently selected");
+        throw Exception("There is no default printer currently selected");
     }
     QPrinter Printer(Default, QPrinter::HighResolution);
     Printer.setPageOrientation(QPageLayout::Portrait);
     Printer.setDocName(QString());
     const auto Failed = [&] {
-        RaiseError("Cannot print on " + Default.printerName().toStdString());
+        throw Exception("Cannot print on " + Default.printerName().toStdString());
     };
     QPainter Painter;
     if (!Painter.begin(&Printer)) {

@@ -1,6 +1,6 @@
 // The printout's layout as plain numbers, the preview picture, and a real
 // print through a CUPS queue into a PDF.
-#include "ListErrors.h"
+#include "Errors.h"
 #include "PrintLayout.h"
 #include "TAdvListView.h"
 #include "TestApplication.h"
@@ -179,7 +179,7 @@ TEST_F(Printout, NoDefaultPrinter) {
     try {
         View.PrintList();
         ADD_FAILURE() << "printed without a default printer";
-    } catch (const EListError& Error) {
+    } catch (const Exception& Error) {
         EXPECT_STREQ(Error.what(), "There is no default printer currently selected");
     }
     unsetenv("PRINTER");
