@@ -47,7 +47,15 @@ std::shared_ptr<DialogSeen> AnswerSaveDialog(TSaveDialog& SaveDialog, std::optio
         EXPECT_LE(Dialog.nameFilters().size(), 1); // none, or Qt's own "All Files (*)"
         if (!Name)
             return int(QDialog::Rejected);
-        Dialog.selectFile(*Name);
+        // Typed into the name box, which drops the proposed file's selection
+        // in the listing as typing does; selectFile would take the path apart.
+        for (QAbstractItemView* const Listing : Dialog.findChildren<QAbstractItemView*>())
+            Listing->clearSelection();
+        auto* const Typed = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(Typed, nullptr);
+        if (Typed == nullptr)
+            return int(QDialog::Rejected);
+        Typed->setText(*Name);
         return int(QDialog::Accepted);
     };
     return Seen;
