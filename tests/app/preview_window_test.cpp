@@ -1,6 +1,7 @@
 // The print and preview commands of the main window: the preview window as
 // a user meets it, and printing without a default printer.
 #include "ExportWindow.h"
+#include "InkExtent.h"
 #include "ualvprev.h"
 
 #include <QAction>
@@ -11,20 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The lowest and the rightmost pixel that is not white, or -1.
-std::pair<int, int> InkExtent(const QImage& Image) {
-    int Bottom = -1, Right = -1;
-    for (int Y = 0; Y < Image.height(); ++Y) {
-        for (int X = 0; X < Image.width(); ++X) {
-            if (Image.pixel(X, Y) != qRgb(255, 255, 255)) {
-                Bottom = Y;
-                Right = std::max(Right, X);
-            }
-        }
-    }
-    return {Bottom, Right};
-}
 
 QImage PaintBoxPicture(TPreview& Preview) {
     return Preview.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
