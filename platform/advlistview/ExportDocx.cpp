@@ -85,11 +85,19 @@ private:
     throw Exception("Cannot write " + FileName + ": " + Reason);
 }
 
+// The parts are deflated at the fastest level: the document's markup repeats
+// so much that it shrinks well all the same.
 void AddPart(zip_t* Archive, const char* Name, zip_source_t* Source) {
-    if (Source == nullptr || zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t Index =
+        Source == nullptr ? -1 : zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8);
+    if (Index < 0) {
         if (Source != nullptr) {
             zip_source_free(Source);
         }
+        throw Exception(zip_strerror(Archive));
+    }
+    if (zip_set_file_compression(Archive, static_cast<zip_uint64_t>(Index), ZIP_CM_DEFLATE, 1) !=
+        0) {
         throw Exception(zip_strerror(Archive));
     }
 }
