@@ -1,13 +1,18 @@
 // Speed and memory of the packet list's exports: a million packet rows
 // written as CSV, HTML, an Excel workbook and a Word document. Memory is the
 // peak resident size during an export beyond the resident size before it.
+// Last, the time to paint the preview of that list, which measures every text.
 #include "ExportCsv.h"
 #include "ExportDocx.h"
 #include "ExportHtml.h"
 #include "ExportXlsx.h"
+#include "ListPrinter.h"
 #include "TListColumn.h"
 #include "TListRows.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -82,7 +87,19 @@ using Exporter =
 
 } // namespace
 
-int main() {
+double PreviewSeconds(const TListRows& Rows, const std::vector<TListColumn>& Columns) {
+    QImage Page(685, 443, QImage::Format_RGB32);
+    Page.fill(Qt::white);
+    QPainter Canvas(&Page);
+    const auto Start = std::chrono::steady_clock::now();
+    PaintListPreview(Rows, Columns, Canvas, Page.rect());
+    return Seconds(Start);
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication Application(argc, argv); // fonts for the preview
     TListRows Rows;
     FillRows(Rows);
     const std::vector<TListColumn> Columns = PacketColumns();
@@ -117,6 +134,7 @@ int main() {
         std::printf("%s_extra_per_file_size %.3f ratio\n", Name, ExtraMib / FileMib);
         fs::remove(File);
     }
+    std::printf("preview_seconds %.3f s\n", PreviewSeconds(Rows, Columns));
     std::printf("export_rows %d rows\n", RowCount);
     fs::remove_all(Dir);
     return Status;
