@@ -1,6 +1,7 @@
 // The main window TForm1 and the unit's module-level state.
 #pragma once
 
+#include "SaveDialog.h"
 #include "Tovakclass.h"
 #include "ui_Unit1.h"
 
@@ -91,6 +92,11 @@ public:
     void ExporttoWorddocument1Click(QObject* Sender);
     void ExporttoCSV1Click(QObject* Sender);
     void ExporttoXLS1Click(QObject* Sender);
+
+    // --- Export, print and preview: the components of these commands. ---
+    // The save dialog of the four exports; it lives as long as the window.
+    TSaveDialog* const SaveDialog1 = new TSaveDialog(this);
+    // --- end of export, print and preview. ---
 
     // About page, website and menu commands.
     void SpeedButton6Click(QObject* Sender);

@@ -1,8 +1,7 @@
 #include "ExportCsv.h"
 
-#include "ExportFile.h"
 #include "ListCells.h"
-#include "ListErrors.h"
+#include "TextFile.h"
 
 #include <algorithm>
 
@@ -30,10 +29,8 @@ void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
     if (Rows.Empty() || Columns.empty()) {
         return;
     }
-    TExportFile File;
-    if (const int Error = File.Create(FileName); Error != 0) {
-        RaiseIoError(IoErrorCode(Error));
-    }
+    TextFile File;
+    File.Rewrite(FileName);
     std::string Line;
     for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
         if (Column > 0) {
@@ -41,8 +38,7 @@ void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
         }
         AppendField(Line, CaptionUtf8(Columns[Column]));
     }
-    Line += "\r\n";
-    File.Write(Line);
+    File.WriteLine(Line);
     std::string Text;
     for (std::size_t Row = 0; Row < Rows.Count(); ++Row) {
         Line.clear();
@@ -55,8 +51,7 @@ void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
             AppendUtf8(Text, CellText(Rows, Row, Column), Columns[Column].Decoding);
             AppendField(Line, Text);
         }
-        Line += "\r\n";
-        File.Write(Line);
+        File.WriteLine(Line);
     }
     File.Close();
 }

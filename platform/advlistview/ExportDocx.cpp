@@ -1,7 +1,7 @@
 #include "ExportDocx.h"
 
 #include "DocxParts.h"
-#include "ListErrors.h"
+#include "Errors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,15 +82,23 @@ private:
 };
 
 [[noreturn]] void RaiseZipError(const std::string& FileName, const std::string& Reason) {
-    RaiseError("Cannot write " + FileName + ": " + Reason);
+    throw Exception("Cannot write " + FileName + ": " + Reason);
 }
 
+// The parts are deflated at the fastest level: the document's markup repeats
+// so much that it shrinks well all the same.
 void AddPart(zip_t* Archive, const char* Name, zip_source_t* Source) {
-    if (Source == nullptr || zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t Index =
+        Source == nullptr ? -1 : zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8);
+    if (Index < 0) {
         if (Source != nullptr) {
             zip_source_free(Source);
         }
-        throw EListError(zip_strerror(Archive));
+        throw Exception(zip_strerror(Archive));
+    }
+    if (zip_set_file_compression(Archive, static_cast<zip_uint64_t>(Index), ZIP_CM_DEFLATE, 1) !=
+        0) {
+        throw Exception(zip_strerror(Archive));
     }
 }
 
@@ -119,8 +127,8 @@ void ExportDocx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
         AddPart(Archive.get(), "_rels/.rels", TextSource(Archive.get(), DocxPackageRels));
         AddPart(Archive.get(), "word/document.xml",
                 zip_source_function(Archive.get(), &TDocumentSource::Callback, &Document));
-    } catch (const EListError& Failure) {
-        RaiseZipError(FileName, Failure.what());
+    } catch (const Exception& Failure) {
+        RaiseZipError(FileName, Failure.Message());
     }
     if (zip_close(Archive.get()) != 0) {
         RaiseZipError(FileName, zip_strerror(Archive.get()));

@@ -1,7 +1,7 @@
 #include "ExportXlsx.h"
 
+#include "Errors.h"
 #include "ListCells.h"
-#include "ListErrors.h"
 
 #include <memory>
 #include <xlsxwriter.h>
@@ -13,7 +13,7 @@ struct TWorkbookFree {
 };
 
 [[noreturn]] void RaiseWorkbookError(const std::string& FileName, lxw_error Error) {
-    RaiseError("Cannot write " + FileName + ": " + lxw_strerror(Error));
+    throw Exception("Cannot write " + FileName + ": " + lxw_strerror(Error));
 }
 
 } // namespace
@@ -21,7 +21,7 @@ struct TWorkbookFree {
 void ExportXlsx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                 const std::string& FileName) {
     if (Rows.Count() > LXW_ROW_MAX || Columns.size() > LXW_COL_MAX) {
-        RaiseError("The list has more rows or columns than a worksheet holds");
+        throw Exception("The list has more rows or columns than a worksheet holds");
     }
     lxw_workbook_options Options{};
     Options.constant_memory = LXW_TRUE; // rows go to a temporary file as they are written

@@ -1,7 +1,7 @@
 #include "ListPrinter.h"
 
+#include "Errors.h"
 #include "ListCells.h"
-#include "ListErrors.h"
 #include "TListModel.h"
 
 #include <QFontMetricsF>
@@ -40,17 +40,29 @@ TListPrinter::TListPrinter(const TListRows& Rows, const std::vector<TListColumn>
       FDpi(std::max(Device.logicalDpiY(), 1)) {
     const QFontMetricsF Metrics(FFont, &Device);
     FRowHeight = ToUnits(Metrics.height());
+    for (std::size_t Byte = 0; Byte < FAdvance.size(); ++Byte)
+        FAdvance[Byte] = Metrics.horizontalAdvance(QChar(static_cast<char16_t>(Byte)));
     for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
         const TCellDecoding Decoding = Columns[Column].Decoding;
-        double Widest = Metrics.horizontalAdvance(DecodeCell(Columns[Column].Caption, Decoding));
-        for (std::size_t Row = 0; Row < Rows.Count(); ++Row) {
-            const std::string_view Text = CellText(Rows, Row, Column);
-            if (!Text.empty()) {
-                Widest = std::max(Widest, Metrics.horizontalAdvance(DecodeCell(Text, Decoding)));
-            }
-        }
+        double Widest = TextWidth(Metrics, Columns[Column].Caption, TCellDecoding::Utf8);
+        for (std::size_t Row = 0; Row < Rows.Count(); ++Row)
+            Widest = std::max(Widest, TextWidth(Metrics, CellText(Rows, Row, Column), Decoding));
         FWidths.push_back(ToUnits(Widest) + ColumnGap);
     }
+}
+
+// Single-byte text is the sum of its characters' advances, which kerning can
+// only narrow; other text is measured whole.
+double TListPrinter::TextWidth(const QFontMetricsF& Metrics, std::string_view Text,
+                               TCellDecoding Decoding) const {
+    double Sum = 0;
+    for (const char C : Text) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte >= 0x80 && Decoding != TCellDecoding::Latin1)
+            return Metrics.horizontalAdvance(DecodeCell(Text, Decoding));
+        Sum += FAdvance[Byte];
+    }
+    return Sum;
 }
 
 TPrintLayout TListPrinter::Layout(int PageWidth, int PageHeight) const {
@@ -98,13 +110,13 @@ double TListPrinter::ToPixels(int Units) const {
 void PrintOnDefaultPrinter(const TListRows& Rows, const std::vector<TListColumn>& Columns) {
     const QPrinterInfo Default = QPrinterInfo::defaultPrinter();
     if (Default.isNull()) {
-        RaiseError("There is no default printer currently selected");
+        throw Exception("There is no default printer currently selected");
     }
     QPrinter Printer(Default, QPrinter::HighResolution);
     Printer.setPageOrientation(QPageLayout::Portrait);
     Printer.setDocName(QString());
     const auto Failed = [&] {
-        RaiseError("Cannot print on " + Default.printerName().toStdString());
+        throw Exception("Cannot print on " + Default.printerName().toStdString());
     };
     QPainter Painter;
     if (!Painter.begin(&Printer)) {

@@ -7,8 +7,11 @@
 #include "TListRows.h"
 
 #include <QFont>
+#include <array>
+#include <string_view>
 #include <vector>
 
+class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
 class QRect;
@@ -26,6 +29,9 @@ public:
     void PaintPage(QPainter& Painter, const TPrintLayout& Layout, const TPrintPage& Page) const;
 
 private:
+    // A text's width in pixels on the device.
+    double TextWidth(const QFontMetricsF& Metrics, std::string_view Text,
+                     TCellDecoding Decoding) const;
     int ToUnits(double Pixels) const;
     double ToPixels(int Units) const;
 
@@ -35,6 +41,9 @@ private:
     int FDpi;
     std::vector<int> FWidths;
     int FRowHeight;
+    // The advance of each single-byte character, so that a long list is
+    // measured by sums rather than by shaping every text.
+    std::array<double, 256> FAdvance{};
 };
 
 // Prints every page on the default printer; raises "There is no default

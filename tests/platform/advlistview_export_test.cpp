@@ -1,9 +1,9 @@
 // The list's export files, read back as bytes or with independent readers.
+#include "Errors.h"
 #include "ExportCsv.h"
 #include "ExportDocx.h"
 #include "ExportHtml.h"
 #include "ExportXlsx.h"
-#include "ListErrors.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -173,27 +173,29 @@ TEST_F(Export, HtmlAndCsvOfAnEmptyListTouchNoFile) {
 TEST_F(Export, FilesThatCannotBeWritten) {
     Add({"", "I", "x"});
     const std::string NoFolder = Path("missing/list");
-    try {
-        ExportHtml(Rows, Columns, NoFolder);
-        ADD_FAILURE() << "no error";
-    } catch (const EListError& Error) {
-        EXPECT_STREQ(Error.what(), ("File " + NoFolder + " not found").c_str());
+    for (const std::string& Name : {NoFolder, Dir.string()}) {
+        try {
+            ExportHtml(Rows, Columns, Name);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& Error) {
+            EXPECT_EQ(Error.Message(), "File " + Name + " not found");
+        }
     }
     const auto IoCode = [&](const Exporter& Write, const std::string& Name) {
         try {
             Write(Rows, Columns, Name);
-        } catch (const EListIoError& Error) {
+        } catch (const EInOutError& Error) {
             return std::to_string(Error.ErrorCode()) + " " + Error.what();
         }
         return std::string("no error");
     };
     EXPECT_EQ(IoCode(ExportCsv, NoFolder), "2 File not found");
-    EXPECT_EQ(IoCode(ExportCsv, Dir.string()), "5 File access denied");
+    EXPECT_EQ(IoCode(ExportCsv, Dir.string()), "21 I/O error 21"); // a folder
     EXPECT_EQ(IoCode(ExportCsv, "/dev/full"), "101 Disk full");
     EXPECT_EQ(IoCode(ExportHtml, "/dev/full"), "101 Disk full");
     for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
-        EXPECT_THROW(Write(Rows, Columns, NoFolder), EListError);
-        EXPECT_THROW(Write(Rows, Columns, Dir.string()), EListError);
+        EXPECT_THROW(Write(Rows, Columns, NoFolder), Exception);
+        EXPECT_THROW(Write(Rows, Columns, Dir.string()), Exception);
     }
     EXPECT_FALSE(fs::exists(Path("missing")));
 }

@@ -1,6 +1,7 @@
 // The printout's layout as plain numbers, the preview picture, and a real
 // print through a CUPS queue into a PDF.
-#include "ListErrors.h"
+#include "Errors.h"
+#include "InkExtent.h"
 #include "PrintLayout.h"
 #include "TAdvListView.h"
 #include "TestApplication.h"
@@ -139,20 +140,6 @@ protected:
         return Image;
     }
 
-    // The lowest and the rightmost pixel that is not white, or -1.
-    static std::pair<int, int> InkExtent(const QImage& Image) {
-        int Bottom = -1, Right = -1;
-        for (int Y = 0; Y < Image.height(); ++Y) {
-            for (int X = 0; X < Image.width(); ++X) {
-                if (Image.pixel(X, Y) != qRgb(255, 255, 255)) {
-                    Bottom = Y;
-                    Right = std::max(Right, X);
-                }
-            }
-        }
-        return {Bottom, Right};
-    }
-
     TAdvListView View;
 };
 
@@ -179,7 +166,7 @@ TEST_F(Printout, NoDefaultPrinter) {
     try {
         View.PrintList();
         ADD_FAILURE() << "printed without a default printer";
-    } catch (const EListError& Error) {
+    } catch (const Exception& Error) {
         EXPECT_STREQ(Error.what(), "There is no default printer currently selected");
     }
     unsetenv("PRINTER");

@@ -1,0 +1,44 @@
+#include "ualvprev.h"
+
+#include "Guard.h"
+#include "TAdvListView.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+
+TPreview::TPreview(QWidget* AOwner, const TAdvListView* AList)
+    : QDialog(AOwner), FPreviewList(AList) {
+    setupUi(this);
+    // The page is drawn on the window's white; the button strip keeps the
+    // usual face colour.
+    QPalette White = palette();
+    White.setColor(QPalette::Window, Qt::white);
+    setPalette(White);
+    QPalette Face = Panel1->palette();
+    Face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    Panel1->setPalette(Face);
+
+    PaintBox1->OnPaint = [this](TPaintBox* Sender) { Guarded([&] { PaintBox1Paint(Sender); }); };
+    ConnectGuarded(Button1, &QPushButton::clicked, this, &TPreview::Button1Click);
+}
+
+void TPreview::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (FShownOnce || Event->spontaneous())
+        return;
+    FShownOnce = true;
+    if (const QScreen* Desktop = screen(); Desktop != nullptr)
+        move(Desktop->availableGeometry().center() - frameGeometry().center() + pos());
+}
+
+// The rectangle is the whole client area, so the page's foot lies under the
+// button strip.
+void TPreview::PaintBox1Paint(QObject*) {
+    FPreviewList->PaintPreview(PaintBox1->Canvas(), QRect(0, 0, width(), height()));
+}
+
+void TPreview::Button1Click(QObject*) {
+    close();
+}
