@@ -1,0 +1,8 @@
+# The capture flow of the main window over the scripted driver library.
+function(flow_window_test NAME LABEL)
+    sniffer_test(${NAME} ${LABEL} ${ARGN})
+    target_link_libraries(${NAME} PRIVATE unit1 capture packet32_fake Qt6::Test)
+    target_include_directories(${NAME} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endfunction()
+
+flow_window_test(start_stop_test window ${CMAKE_CURRENT_LIST_DIR}/start_stop_test.cpp)
