@@ -6,3 +6,6 @@ function(flow_window_test NAME LABEL)
 endfunction()
 
 flow_window_test(start_stop_test window ${CMAKE_CURRENT_LIST_DIR}/start_stop_test.cpp)
+
+flow_window_test(handler_test handler ${CMAKE_CURRENT_LIST_DIR}/handler_test.cpp)
+target_link_libraries(handler_test PRIVATE netns)
