@@ -9,3 +9,5 @@ flow_window_test(start_stop_test window ${CMAKE_CURRENT_LIST_DIR}/start_stop_tes
 
 flow_window_test(handler_test handler ${CMAKE_CURRENT_LIST_DIR}/handler_test.cpp)
 target_link_libraries(handler_test PRIVATE netns)
+
+flow_window_test(panels_test panels ${CMAKE_CURRENT_LIST_DIR}/panels_test.cpp)
