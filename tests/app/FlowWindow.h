@@ -5,6 +5,7 @@
 #include "BoxAnswer.h"
 #include "FileBytes.h"
 #include "Frames.h"
+#include "RunUntil.h"
 #include "Unit1.h"
 #include "packet32_fake.h"
 
@@ -59,19 +60,6 @@ protected:
     bool Handled(uint32_t Count) {
         return RunUntil(
             [&] { return PacketCount >= Count && !FlowTestAccess::HandingOver(*form); });
-    }
-    // Runs the event loop until Ready holds, without the sleeps of
-    // QTest::qWaitFor, which would let a hand-over wait; false on timeout.
-    template <typename Ready>
-    static bool RunUntil(Ready ready, int TimeoutMs = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!ready()) {
-            if (clock.elapsed() > TimeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
     }
 
     std::string ReportFileName() const { return (dir.path() + "/report.data").toStdString(); }
