@@ -25,7 +25,7 @@ std::string SourceIP;
 std::string DestIP;
 uint32_t PacketCount = 0;
 bool Sniffing = false;
-int32_t TotalBytes = 0;
+int64_t TotalBytes = 0;
 int32_t PacketsIn = 0;
 int32_t PacketsOut = 0;
 int32_t SkippedPackets = 0;
@@ -118,6 +118,7 @@ TForm1::TForm1(const QString& ProgramDir, QWidget* Parent)
     SetUpPages();
     SetUpMenus();
     BindHandlers();
+    SetUpCaptureFlow();
     Timer1->start(TimerInterval);
 
     Guarded([this] { FormCreate(this); });
@@ -280,6 +281,8 @@ void TForm1::FormDestroy(QObject*) {
     // Stops a running capture first: no record can arrive after this.
     FSniffer.reset();
     // Then the report file, if the window was closed during a capture.
+    if (ReportFile.IsOpen())
+        ReportFile.Close();
 }
 
 void TForm1::SnifferAdapterDesc(bool, const std::string& Description) {

@@ -2,13 +2,18 @@
 #pragma once
 
 #include "SaveDialog.h"
+#include "PacketRow.h"
+#include "TextFile.h"
 #include "Tovakclass.h"
+#include "Unit1SkipLines.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -123,6 +128,41 @@ private:
     std::array<QLabel*, 6> FStatusPanels{};
     bool FShownOnce = false;
     std::unique_ptr<TTovakSniffer> FSniffer;
+
+    // ---- Capture flow: start and stop, the per-packet handler, the panels
+    // (Unit1Capture.cpp, Unit1Packet.cpp, Unit1Panels.cpp). ----
+    friend struct FlowTestAccess; // the flow's tests set the clock
+    friend class THandOverScope;
+
+    void SetUpCaptureFlow();
+    std::string ReportFileName() const;
+    void FailedStart(int32_t Index);
+    void ShowIdleLook();
+    void FinishStopSteps();
+    void AskForReport();
+    void EndCaptureWithError(const std::string& Reason);
+    void ShowActivity(const QString& Text);
+    void ShowHardwareAddress(const uint8_t* Mac);
+    void AddPacketRow(const TPacketRow& Row);
+    void FlushReportFile();
+
+    // The lines of the skip lists as they stand, kept apart from the widgets.
+    TSkipLines FPortSkipLines;
+    TSkipLines FIPSkipLines;
+    // The current packet's texts; reused, so that a packet allocates nothing.
+    TPacketRow FRow;
+    std::array<uint8_t, 6> FShownMac{};
+    bool FMacShown = false;
+    // SnifferPacket is running (a stop asked for there waits for its end).
+    int FHandOvers = 0;
+    // Inside the engine's Stop; a Stop asked for meanwhile leaves the rest to it.
+    bool FEngineStopping = false;
+    // Stop's steps after the engine's are due once the hand-over has returned.
+    bool FStopDue = false;
+    // The error that is ending the capture, shown once; empty otherwise.
+    std::string FShownError;
+    // Local time, for the start time, the clock panel and the elapsed time.
+    std::function<std::chrono::system_clock::time_point()> FClock = &std::chrono::system_clock::now;
 };
 
 // The unit's module-level variables, main thread only.
@@ -134,9 +174,12 @@ extern std::string SourceIP;
 extern std::string DestIP;
 extern uint32_t PacketCount;
 extern bool Sniffing;
-extern int32_t TotalBytes;
+extern int64_t TotalBytes; // 64-bit: a capture past 2 GiB keeps counting
 extern int32_t PacketsIn;
 extern int32_t PacketsOut;
 extern int32_t SkippedPackets;
 extern int32_t AvgPacketSize;
-// ReportFile, the report's text file, joins these with the report.
+extern TextFile ReportFile; // report.data, open from a capture's start to its stop
+
+// Enables or disables the five top-level menus of Form1.
+void SetMenusEnabled(bool Enabled);

@@ -1,16 +1,179 @@
-// Capture start and stop, the report, the per-packet handler and the panels.
+// Capture start and stop, the menus' part in them, and the report summary.
+#include "ClockText.h"
+#include "Convert.h"
+#include "ErrorBox.h"
+#include "Errors.h"
+#include "ProgramFile.h"
+#include "ReportRecord.h"
+#include "ReportSummary.h"
 #include "Unit1.h"
+#include "packet32.h"
 
-void TForm1::SnifferPacket(int32_t, const uint8_t*, int32_t, const TTovakPacketBase&) {}
+#include <QMessageBox>
+#include <utility>
 
-void TForm1::SpeedButton1Click(QObject*) {}
-void TForm1::SpeedButton2Click(QObject*) {}
-void TForm1::StartSniffing1Click(QObject*) {}
-void TForm1::StopSniffing1Click(QObject*) {}
+TextFile ReportFile;
 
-void TForm1::Timer1Timer(QObject*) {}
+void SetMenusEnabled(bool Enabled) {
+    if (Form1 == nullptr)
+        return;
+    for (QMenu* menu :
+         {Form1->File1, Form1->Sniffer1, Form1->Export1, Form1->Setup1, Form1->About1})
+        menu->setEnabled(Enabled);
+}
 
-void TForm1::listview1CustomDrawItem(TAdvListView*, int, QStyle::State, bool&) {}
-void TForm1::listview1CustomDrawSubItem(TAdvListView*, int, int, QStyle::State, bool&) {}
+void TForm1::SetUpCaptureFlow() {
+    FPortSkipLines.Watch(skiplist);
+    FIPSkipLines.Watch(ipskiplist);
+}
 
-void TForm1::SpeedButton15Click(QObject*) {}
+std::string TForm1::ReportFileName() const {
+    return ProgramFile(FProgramDir.toStdString(), ReportName);
+}
+
+void TForm1::SpeedButton1Click(QObject*) {
+    if (FStopDue)
+        return; // the last capture is still stopping
+    SetMenusEnabled(false);
+    ReportFile.Rewrite(ReportFileName());
+    PacketsIn = 0;
+    PacketsOut = 0;
+    SkippedPackets = 0;
+    AvgPacketSize = 0;
+    const TLocalTime now = LocalTimeOf(FClock());
+    StartTime = TimeOfDay(now);
+    Sniffing = true;
+    PacketCount = 0;
+    ListView2->topLevelItem(0)->setText(1, QString::fromLocal8Bit(LongTimeText(now.Fields)));
+    listview1->Clear();
+    const int32_t index = combobox1->currentIndex();
+    if (!FSniffer->Start(index)) {
+        FailedStart(index);
+        return;
+    }
+    combobox1->setEnabled(false);
+    StatusPanel(3)->setText(QStringLiteral("Active"));
+    PageControl1->setCurrentWidget(TabSheet1);
+    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
+        PageControl1->setTabVisible(PageControl1->indexOf(page), false);
+    toolpanel->setVisible(false);
+    SpeedButton2->setEnabled(true);
+    SpeedButton1->setEnabled(false);
+}
+
+// A capture that cannot start is no capture: the window says why and goes
+// back to its idle look, with the empty report closed and nothing asked.
+void TForm1::FailedStart(int32_t Index) {
+    std::string reason;
+    if (Index < 0) {
+        reason = "No adapter is selected";
+    } else {
+        const std::string detail = PacketLastError();
+        reason = "Cannot start capturing on " + combobox1->itemText(Index).toStdString() + ": " +
+                 (detail.empty() ? std::string("the adapter cannot be opened") : detail);
+    }
+    Sniffing = false;
+    SetMenusEnabled(true);
+    SpeedButton2->setChecked(true);
+    SpeedButton2->setEnabled(false);
+    SpeedButton1->setEnabled(true);
+    StatusPanel(3)->setText(QStringLiteral("Inactive"));
+    ReportFile.Close();
+    throw Exception(reason);
+}
+
+void TForm1::SpeedButton2Click(QObject*) {
+    SpeedButton2->setEnabled(false);
+    SpeedButton1->setEnabled(true);
+    SetMenusEnabled(true);
+    Sniffing = false;
+    if (FEngineStopping)
+        return; // the Stop that waits for the engine runs the rest
+    if (FSniffer) {
+        FEngineStopping = true;
+        FSniffer->Stop();
+        FEngineStopping = false;
+    }
+    // Inside a hand-over the engine ends the capture only once it has
+    // returned, and a record may still come: the rest waits until then.
+    if (FHandOvers > 0) {
+        FStopDue = true;
+        return;
+    }
+    FinishStopSteps();
+}
+
+// Stop's steps after the engine has stopped: the report file, the idle look
+// and the question.
+void TForm1::FinishStopSteps() {
+    const std::string shown = std::exchange(FShownError, std::string());
+    if (!ReportFile.IsOpen()) {
+        ShowIdleLook(); // no capture was started
+        return;
+    }
+    try {
+        ReportFile.Close();
+    } catch (const Exception& Error) {
+        if (Error.Message() == shown)
+            return; // the box has said so already
+        throw;
+    }
+    ShowIdleLook();
+    AskForReport();
+}
+
+void TForm1::ShowIdleLook() {
+    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
+        PageControl1->setTabVisible(PageControl1->indexOf(page), true);
+    TotalBytes = 0;
+    toolpanel->setVisible(true);
+    combobox1->setEnabled(true);
+    StatusPanel(3)->setText(QStringLiteral("Inactive"));
+}
+
+void TForm1::AskForReport() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Do you want to run the report feature now?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    SpeedButton15Click(SpeedButton15);
+    PageControl1->setCurrentWidget(TabSheet4);
+}
+
+void TForm1::StartSniffing1Click(QObject*) {
+    SpeedButton1->setChecked(true);
+    SpeedButton1Click(SpeedButton1);
+}
+
+void TForm1::StopSniffing1Click(QObject*) {
+    SpeedButton2->setChecked(true);
+    SpeedButton2Click(SpeedButton2);
+}
+
+// The capture has ended for an error (a report record or the report file
+// could not be written, the adapter went away): say so once, then stop as
+// the Stop button does.
+void TForm1::EndCaptureWithError(const std::string& Reason) {
+    FShownError = Reason;
+    ShowErrorBox(QString::fromStdString(Reason), this);
+    SpeedButton2->setChecked(true);
+    SpeedButton2Click(SpeedButton2);
+}
+
+void TForm1::SpeedButton15Click(QObject*) {
+    ListView4->clear();
+    const std::vector<ReportRow> rows = SummarizeReport(ReportFileName());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ReportRow& row = rows[i];
+        auto* item = new QTreeWidgetItem(
+            QStringList{QString::fromStdString(NumberToText(static_cast<int64_t>(i) + 1)),
+                        QString::fromLatin1(row.Address), QString::fromLatin1(row.Hits),
+                        QString::fromLatin1(row.Total)});
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
+    }
+    ListView4->addTopLevelItems(items); // the list owns them from here
+}

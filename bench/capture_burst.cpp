@@ -3,6 +3,7 @@
 // loop, then by tcpdump for comparison. Needs root.
 //
 //   capture_burst [frames]      (default 1000000)
+#include "BurstPeers.h"
 #include "Injector.h"
 #include "Namespace.h"
 #include "TestHosts.h"
@@ -36,27 +37,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Ethernet, IPv4 and TCP headers and 20 bytes of data: 74 bytes.
-Bytes BurstFrame() {
-    return Ethernet(LocalMac, PeerMac, 0x0800, IP({}, TCP(50000, 80, 1, 1, 0x18, Bytes(20, 'x'))));
-}
-
-// Frames the interface has received so far, in the calling thread's namespace.
-uint64_t ReceivedOn(const std::string& Link) {
-    ifaddrs* first = nullptr;
-    if (getifaddrs(&first) != 0) {
-        return 0;
-    }
-    const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> list(first, freeifaddrs);
-    for (const ifaddrs* a = first; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_PACKET && a->ifa_data &&
-            Link == a->ifa_name) {
-            return static_cast<const rtnl_link_stats*>(a->ifa_data)->rx_packets;
-        }
-    }
-    return 0;
-}
 
 void Print(const char* Name, double Value, const char* Unit) {
     std::printf("%s %.0f %s\n", Name, Value, Unit);
@@ -127,91 +107,6 @@ TEngineResult RunEngine(const TTestHosts& Hosts, const TInjector& Injector, uint
     const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
     result.Rate = seconds > 0 ? static_cast<double>(handed) / seconds : 0;
     return result;
-}
-
-// tcpdump on the capture end, with the engine's snapshot length and kernel
-// buffer, during a burst like the engine's; returns the frames it handled.
-std::optional<uint64_t> RunTcpdump(const TTestHosts& Hosts, const TInjector& Injector,
-                                   uint64_t Count, bool Print) {
-    std::vector<std::string> words{"tcpdump", "-i",    Hosts.CaptureLink(), "-s", "1520",
-                                   "-B",      "262144"};
-    if (Print) {
-        words.insert(words.end(), {"-n"});
-    } else {
-        words.insert(words.end(), {"-w", "/dev/null"});
-    }
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-
-    int err[2];
-    if (pipe(err) != 0) {
-        return std::nullopt;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "tcpdump", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(err[1]);
-    if (spawned != 0) {
-        close(err[0]);
-        std::fprintf(stderr, "cannot run tcpdump (scripts/deps.sh lists it)\n");
-        return std::nullopt;
-    }
-
-    // Everything tcpdump says, read on a thread of its own.
-    std::string said;
-    std::mutex saidLock;
-    std::thread reader([&] {
-        char chunk[4096];
-        ssize_t n = 0;
-        while ((n = read(err[0], chunk, sizeof chunk)) > 0) {
-            const std::lock_guard lock(saidLock);
-            said.append(chunk, static_cast<size_t>(n));
-        }
-    });
-    const auto heard = [&](const std::regex& pattern, std::smatch* match = nullptr) {
-        const std::lock_guard lock(saidLock);
-        std::smatch local;
-        return std::regex_search(said, match != nullptr ? *match : local, pattern);
-    };
-    const std::regex captured("([0-9]+) packets? captured");
-    // The count it reports on SIGUSR1, the latest one.
-    const auto lastCount = [&]() -> std::optional<uint64_t> {
-        const std::lock_guard lock(saidLock);
-        std::optional<uint64_t> count;
-        for (std::sregex_iterator i(said.begin(), said.end(), captured), end; i != end; ++i) {
-            count = std::stoull((*i)[1]);
-        }
-        return count;
-    };
-
-    const auto deadline = Clock::now() + 10s;
-    while (!heard(std::regex("listening on")) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    Injector.SendBurst(BurstFrame(), Count);
-    // Done once its count stays put for a second.
-    std::optional<uint64_t> count;
-    for (int still = 0; still < 5;) {
-        kill(pid, SIGUSR1);
-        std::this_thread::sleep_for(200ms);
-        const auto now = lastCount();
-        still = now == count ? still + 1 : 0;
-        count = now;
-    }
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    reader.join();
-    close(err[0]);
-    return lastCount();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The main window as it comes up and goes down, its layout and its small
 // commands, over the scripted driver library.
+#include "BoxAnswer.h"
 #include "FakeAdapters.h"
 #include "FlatHint.h"
 #include "Frames.h"
@@ -312,16 +313,20 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
 
 TEST_F(Window, GroupedSpeedButtonsReleaseEachOtherAndRepeatAClick) {
     TForm1& window = Create();
-    QSignalSpy starts(window.SpeedButton1, &QToolButton::clicked);
+    const TBoxAnswer answer(QMessageBox::No);
+    QSignalSpy stops(window.SpeedButton2, &QToolButton::clicked);
+    // The Stop button is pressed and enabled at first: a click keeps it down
+    // and runs Stop all the same.
+    QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(window.SpeedButton2->isChecked());
+    EXPECT_EQ(stops.size(), 1);
     QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
     EXPECT_TRUE(window.SpeedButton1->isChecked());
     EXPECT_FALSE(window.SpeedButton2->isChecked());
-    QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
-    EXPECT_TRUE(window.SpeedButton1->isChecked());
-    EXPECT_EQ(starts.size(), 2);
     QTest::mouseClick(window.SpeedButton2, Qt::LeftButton);
     EXPECT_TRUE(window.SpeedButton2->isChecked());
     EXPECT_FALSE(window.SpeedButton1->isChecked());
+    EXPECT_EQ(stops.size(), 2);
 }
 
 TEST_F(Window, FormCreateListsTheFirstFiveAdaptersInBothSelectors) {
@@ -364,7 +369,8 @@ TEST_F(Window, ClosingDuringACaptureEndsTheThreadAndClosesTheAdapter) {
     const Bytes frame = Ethernet(PeerMac, LocalMac, 0x0800, IP({17}, UDP(5000, 6000, {'h', 'i'})));
     for (int i = 0; i < 20; ++i)
         fake::QueueFrame(frame);
-    ASSERT_TRUE(FormTestAccess::Sniffer(window).Start(0));
+    QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(Sniffing);
     // The hand-overs run in the window's message loop.
     ASSERT_TRUE(QTest::qWaitFor([] { return fake::Count(fake::Call::ReceivePacket) > 20; }, 5000));
     window.close();

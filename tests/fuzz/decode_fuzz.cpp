@@ -1,5 +1,6 @@
-// Decodes arbitrary bytes as the capture buffer would hold them and reads
-// every field of the resulting packet object.
+// Decodes arbitrary bytes as the capture buffer would hold them, reads
+// every field of the resulting packet object and formats its packet row.
+#include "PacketRow.h"
 #include "TovakPacket.h"
 
 #include <algorithm>
@@ -72,6 +73,27 @@ uint32_t ReadAll(const TTovakPacketBase& p, const uint8_t* buffer) {
     return s;
 }
 
+// The row's texts: the Data cell never reaches past the receive buffer and
+// holds no zero byte; the other cells are short and printable.
+void FormatRow(const TTovakPacketBase& p, const uint8_t* buffer) {
+    const auto* ip = dynamic_cast<const TTovakIPPacket*>(&p);
+    if (ip == nullptr) {
+        return;
+    }
+    static TPacketRow row;
+    FormatPacketRow(*ip, buffer + FrameCapacity, row);
+    const std::string& data = row.Cells[TPacketRow::Data];
+    Check(data.find('\0') == std::string::npos);
+    if (ip->Protocol() == IPProtoTCP || ip->Protocol() == IPProtoUDP) {
+        Check(data.size() <= static_cast<size_t>(buffer + FrameCapacity - ip->IPData()));
+        Check(std::equal(data.begin(), data.end(), reinterpret_cast<const char*>(ip->IPData())));
+    }
+    for (size_t c = 0; c < TPacketRow::Data; ++c) {
+        Check(row.Cells[c].size() <= 15);
+    }
+    Check(row.ImageIndex == (p.Direction() == dirIncoming ? 1 : 0));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -82,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     DecodeFrame(localMac.data(), buffer.data(), [&](const TTovakPacketBase& packet) {
         Check(typeid(packet) == ExpectedClass(buffer.data()));
         sink = ReadAll(packet, buffer.data());
+        FormatRow(packet, buffer.data());
     });
     (void)sink;
     return 0;

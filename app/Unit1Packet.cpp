@@ -1,0 +1,117 @@
+// The per-packet handler and the packet list's row colours.
+#include "Guard.h"
+#include "ReportRecord.h"
+#include "TovakPacket.h"
+#include "Unit1.h"
+#include "ipwatchwinshoe.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace {
+
+// The window's counters wrap on overflow, as 32-bit machine words do.
+void CountOne(int32_t& Counter) {
+    Counter = static_cast<int32_t>(static_cast<uint32_t>(Counter) + 1U);
+}
+
+void CountDirection(TTovakDirection Direction) {
+    if (Direction == dirIncoming)
+        CountOne(PacketsIn);
+    else if (Direction == dirOutgoing)
+        CountOne(PacketsOut);
+}
+
+} // namespace
+
+// Marks a hand-over as running; a stop asked for meanwhile runs its remaining
+// steps from the event loop once the hand-over has returned.
+class THandOverScope {
+public:
+    explicit THandOverScope(TForm1& Form) : FForm(Form) { ++FForm.FHandOvers; }
+    THandOverScope(const THandOverScope&) = delete;
+    THandOverScope& operator=(const THandOverScope&) = delete;
+    ~THandOverScope() {
+        if (--FForm.FHandOvers > 0 || !FForm.FStopDue)
+            return;
+        TForm1* form = &FForm;
+        QMetaObject::invokeMethod(
+            form,
+            [form] {
+                if (!std::exchange(form->FStopDue, false))
+                    return;
+                Guarded([form] {
+                    // Waits for the capture thread's end, then closes the report.
+                    form->FEngineStopping = true;
+                    form->FSniffer->Stop();
+                    form->FEngineStopping = false;
+                    form->FinishStopSteps();
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TForm1& FForm;
+};
+
+void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
+                           const TTovakPacketBase& Packet) {
+    const THandOverScope handOver(*this);
+    LocalIP = indy_ip->CurrentIP();
+    ShowActivity(QStringLiteral("Sniffing"));
+    PacketCount = PacketCount + 1;
+    QCoreApplication::processEvents();
+    if (Packet.EtherType() != EtherTypeIPv4)
+        return;
+    const auto& ip = static_cast<const TTovakIPPacket&>(Packet);
+    // The packet's copy of the sniffer's address: the same six bytes, also
+    // while the sniffer is being destroyed and hands over a last frame.
+    ShowHardwareAddress(Packet.LocalMac());
+    TotalBytes += Size;
+    FormatPacketRow(ip, Frame + ReceiveBufferSize, FRow);
+    SourceIP = FRow[TPacketRow::Source];
+    DestIP = FRow[TPacketRow::Destination];
+    if (SourceIP != LocalIP)
+        WriteReportRecord(ReportFile, SourceIP, Size);
+    if (DestIP != LocalIP)
+        WriteReportRecord(ReportFile, DestIP, Size);
+    CountDirection(ip.Direction());
+    if (PassesSkipLists(FRow, FPortSkipLines.Lines(), FIPSkipLines.Lines()))
+        AddPacketRow(FRow);
+    else
+        CountOne(SkippedPackets);
+    ShowActivity(QStringLiteral("Idle"));
+    QCoreApplication::processEvents();
+}
+
+void TForm1::ShowActivity(const QString& Text) {
+    QLabel* panel = StatusPanel(1);
+    if (panel->text() != Text)
+        panel->setText(Text);
+}
+
+void TForm1::ShowHardwareAddress(const uint8_t* Mac) {
+    // The text changes only with the bytes: format it only then.
+    if (FMacShown && std::equal(FShownMac.begin(), FShownMac.end(), Mac))
+        return;
+    std::copy_n(Mac, FShownMac.size(), FShownMac.begin());
+    FMacShown = true;
+    ListView3->topLevelItem(0)->setText(1, QString::fromLatin1(HardwareAddress(Mac)));
+}
+
+void TForm1::AddPacketRow(const TPacketRow& Row) {
+    const int item = listview1->AddItem();
+    for (const std::string& cell : Row.Cells)
+        listview1->AddSubItem(cell);
+    listview1->SetImageIndex(item, Row.ImageIndex);
+    // What a click on the newest row does: select it, scroll to it, focus
+    // the list; applied once per pass of the event loop.
+    listview1->SelectNewestSoon();
+}
+
+void TForm1::listview1CustomDrawItem(TAdvListView* Sender, int Item, QStyle::State, bool&) {
+    Sender->Canvas().FontColor = Item % 2 == 0 ? QColor(255, 0, 0) : QColor(0, 0, 255);
+}
+
+void TForm1::listview1CustomDrawSubItem(TAdvListView*, int, int, QStyle::State, bool&) {}

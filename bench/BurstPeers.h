@@ -1,0 +1,23 @@
+// What the burst benchmarks share: the burst's frame, the capture end's
+// receive count, and tcpdump handling the same burst for comparison.
+#pragma once
+
+#include "Frames.h"
+#include "Injector.h"
+#include "TestHosts.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Ethernet, IPv4 and TCP headers and 20 bytes of data: 74 bytes.
+frames::Bytes BurstFrame();
+
+// Frames the interface has received so far, in the calling thread's namespace.
+uint64_t ReceivedOn(const std::string& Link);
+
+// tcpdump on the capture end, with the engine's snapshot length and kernel
+// buffer, during a burst of Count frames; Print: -n, else -w /dev/null.
+// Returns the frames it handled.
+std::optional<uint64_t> RunTcpdump(const TTestHosts& Hosts, const TInjector& Injector,
+                                   uint64_t Count, bool Print);

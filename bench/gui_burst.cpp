@@ -1,0 +1,176 @@
+// The real main window (offscreen) capturing a burst of 74-byte TCP frames
+// on a veth end in its own namespaces, then tcpdump -n on the same burst.
+// Needs root.
+//
+//   gui_burst [frames [max_seconds]]      (default 1000000 and 300)
+//
+// The window's handling is stopped after max_seconds; frames not handled by
+// then count as kernel_drops, together with those the kernel dropped.
+#include "BurstPeers.h"
+#include "Namespace.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+void Print(const char* Name, double Value, const char* Unit) {
+    std::printf("%s %.0f %s\n", Name, Value, Unit);
+}
+
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+double PeakResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct TWindowResult {
+    uint64_t Sent = 0;
+    uint64_t Received = 0;
+    uint64_t Handled = 0;
+    int Rows = 0;
+    double Rate = 0;
+    double BytesPerRow = 0;
+    double MaxTickGapMs = 0;
+};
+
+TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint64_t Count,
+                        int MaxSeconds) {
+    TWindowResult result;
+    QTemporaryDir programDir;
+    TForm1 form(programDir.path());
+    Form1 = &form;
+    form.show();
+    const int adapter = form.combobox1->findText(QString::fromStdString(Hosts.CaptureLink()));
+    if (adapter < 0) {
+        std::fprintf(stderr, "the capture end is not listed\n");
+        return result;
+    }
+    form.combobox1->setCurrentIndex(adapter);
+    QCoreApplication::processEvents();
+    const double residentBefore = ResidentBytes();
+    form.SpeedButton1->click();
+    if (!Sniffing) {
+        std::fprintf(stderr, "cannot start the capture\n");
+        return result;
+    }
+
+    // The longest wait between two ticks of the window's timer, from the
+    // burst's first frame on.
+    Clock::time_point lastTick = Clock::now();
+    double maxGap = 0;
+    bool counting = false;
+    QObject::connect(form.Timer1, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        if (counting)
+            maxGap =
+                std::max(maxGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        lastTick = now;
+    });
+
+    const uint64_t receivedBefore = ReceivedOn(Hosts.CaptureLink());
+    std::atomic<bool> injected{false};
+    std::thread injector([&] {
+        result.Sent = Injector.SendBurst(BurstFrame(), Count);
+        injected = true;
+    });
+
+    // Done once the injector has finished and no frame came for a second,
+    // or when time is up.
+    Clock::time_point firstAt{}, lastAt{};
+    uint32_t seen = 0;
+    auto quietSince = Clock::now();
+    const auto began = Clock::now();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        if (PacketCount != seen) {
+            if (seen == 0) {
+                firstAt = now;
+                counting = true;
+                lastTick = now;
+            }
+            seen = PacketCount;
+            lastAt = now;
+            quietSince = now;
+        } else if (injected && now - quietSince > 1s) {
+            QCoreApplication::quit();
+        }
+        if (now - began > std::chrono::seconds(MaxSeconds))
+            QCoreApplication::quit();
+    });
+    check.start(20);
+    QCoreApplication::exec();
+    injector.join();
+
+    result.Handled = PacketCount;
+    result.Rows = form.listview1->Count();
+    result.Received = ReceivedOn(Hosts.CaptureLink()) - receivedBefore;
+    result.BytesPerRow = result.Rows > 0 ? (ResidentBytes() - residentBefore) / result.Rows : 0;
+    const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
+    result.Rate = seconds > 0 ? static_cast<double>(result.Handled) / seconds : 0;
+    result.MaxTickGapMs = maxGap;
+    // Destroying the window stops the capture and closes the report.
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const uint64_t count = argc > 1 ? std::stoull(argv[1]) : 1000000;
+    const int maxSeconds = argc > 2 ? std::stoi(argv[2]) : 300;
+    if (geteuid() != 0) {
+        std::fprintf(stderr, "gui_burst needs root: it makes network namespaces\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        const TTestHosts hosts;
+        // Before any other thread starts, so that they all live there.
+        const TEnterNamespace inside(hosts.CaptureNamespace());
+        const TInjector injector(hosts);
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+
+        const TWindowResult window = RunWindow(hosts, injector, count, maxSeconds);
+        const double peak = PeakResidentMiB();
+        const auto printed = RunTcpdump(hosts, injector, count, true);
+
+        Print("frames_sent", static_cast<double>(window.Sent), "frames");
+        Print("rows_shown", window.Rows, "rows");
+        Print("kernel_drops",
+              static_cast<double>(
+                  window.Received > window.Handled ? window.Received - window.Handled : 0),
+              "frames");
+        Print("handled_rate", window.Rate, "frames/s");
+        Print("peak_rss_mib", peak, "MiB");
+        Print("bytes_per_row", window.BytesPerRow, "bytes");
+        Print("max_tick_gap_ms", window.MaxTickGapMs, "ms");
+        if (printed)
+            Print("tcpdump_n_handled", static_cast<double>(*printed), "frames");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "gui_burst: %s\n", error.what());
+        return 1;
+    }
+}
