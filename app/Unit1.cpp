@@ -147,7 +147,9 @@ void TForm1::SetUpStatusBar() {
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
         auto* panel = new QLabel(QString::fromLatin1(StatusPanels[i].Text), StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(StatusPanels[i].Width);
+        // A fixed size: a new text then repaints the panel alone, without
+        // laying out the status bar again.
+        panel->setFixedSize(StatusPanels[i].Width, StatusBarHeight);
         panel->setAlignment(StatusPanels[i].Alignment | Qt::AlignVCenter);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTimer>
 
 TAdvListView::TAdvListView(QWidget* Parent) : QTreeView(Parent), FModel(new TListModel(this)) {
     setModel(FModel);
@@ -130,16 +131,27 @@ void TAdvListView::mouseDoubleClickEvent(QMouseEvent* Event) {
     }
 }
 
+// Each announcement lays the view out and repaints it, which costs far more
+// than a row: while rows keep coming, the view catches up at most once per
+// AnnounceInterval, which the eye cannot tell from once per row; after a
+// quiet spell the next pass of the event loop shows them at once.
 void TAdvListView::PostPending() {
     if (FPendingPosted) {
         return;
     }
     FPendingPosted = true;
-    QMetaObject::invokeMethod(this, &TAdvListView::ApplyPending, Qt::QueuedConnection);
+    const qint64 sinceLast = FLastApplied.isValid() ? FLastApplied.elapsed() : AnnounceInterval;
+    if (sinceLast >= AnnounceInterval) {
+        QMetaObject::invokeMethod(this, &TAdvListView::ApplyPending, Qt::QueuedConnection);
+    } else {
+        QTimer::singleShot(static_cast<int>(AnnounceInterval - sinceLast), this,
+                           &TAdvListView::ApplyPending);
+    }
 }
 
 void TAdvListView::ApplyPending() {
     FPendingPosted = false;
+    FLastApplied.start();
     FModel->AnnounceRows();
     if (!FSelectNewest) {
         return;

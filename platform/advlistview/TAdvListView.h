@@ -7,6 +7,7 @@
 #include "TListRows.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QStyle>
@@ -45,7 +46,8 @@ public:
     const std::vector<TListColumn>& Columns() const;
 
     // Appends a row (image 0) and returns its index. The view learns of new
-    // rows once per pass of the event loop.
+    // rows at the next pass of the event loop, and while rows keep coming at
+    // most once per AnnounceInterval.
     int AddItem(std::string_view Caption = {});
     // Appends the next cell text to the newest row.
     void AddSubItem(std::string_view Text);
@@ -57,7 +59,7 @@ public:
     // The selected row, or -1.
     int Selected() const;
     // Selects the newest row, scrolls it into view and gives the list the
-    // focus, once at the next pass of the event loop however often it is
+    // focus, once when the view next learns of new rows, however often it is
     // asked for before then.
     void SelectNewestSoon();
 
@@ -102,6 +104,8 @@ private:
     // Painting runs in const members; the events still change these.
     mutable TListCanvas FCanvas;
     mutable QColor FRowColor;
+    static constexpr qint64 AnnounceInterval = 40; // ms
     bool FPendingPosted = false;
+    QElapsedTimer FLastApplied;
     bool FSelectNewest = false;
 };

@@ -238,6 +238,7 @@ TEST_F(Handler, TheDataCellStopsAtTheFirstZeroAndAtTheBufferEnd) {
     EXPECT_EQ(w.listview1->Rows().SubItem(0, 9), "ABC");
     EXPECT_EQ(w.listview1->Rows().SubItem(1, 9), std::string(1520 - 34, '\xE9'));
     // Shown one byte one character.
+    ASSERT_TRUE(RunUntil([&] { return w.listview1->model()->rowCount() == 2; }));
     const QModelIndex cell = w.listview1->model()->index(1, 10);
     EXPECT_EQ(cell.data().toString(), QString(1520 - 34, QChar(0xE9)));
     Stop();

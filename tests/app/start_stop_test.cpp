@@ -255,12 +255,22 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
             QMetaObject::invokeMethod(&w, probe, Qt::QueuedConnection);
             fake::QueueFrame(UdpFrame(), 60);
         }
-        ASSERT_TRUE(RunUntil([&] { return clicked && !ReportFile.IsOpen(); })) << clicked;
+        // Whether the probe's next run falls on the wanted message point
+        // depends on how its event and the hand-over's wake-up were queued:
+        // another frame gives it another chance.
+        uint32_t frames = 3;
+        ASSERT_TRUE(RunUntil([&] {
+            if (!clicked && point != DuringStopWait && PacketCount == frames) {
+                fake::QueueFrame(UdpFrame(), 60);
+                ++frames;
+            }
+            return clicked && !ReportFile.IsOpen();
+        })) << clicked;
         QTest::qWait(20);
         EXPECT_EQ(LookOf(w), Idle);
-        EXPECT_EQ(PacketCount, 3u);
+        EXPECT_EQ(PacketCount, frames);
         std::string expected;
-        for (int i = 0; i < 3; ++i)
+        for (uint32_t i = 0; i < frames; ++i)
             expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
         EXPECT_EQ(ReportBytes(), expected);
         EXPECT_EQ(Boxes.Texts(),

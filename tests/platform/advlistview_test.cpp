@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
@@ -143,7 +144,7 @@ TEST_F(ListView, RowsReachTheViewInOneBatchPerPass) {
     EXPECT_EQ(Inserted.count(), 1);
 }
 
-TEST_F(ListView, NewestRowSelectedScrolledToAndFocusedOncePerPass) {
+TEST_F(ListView, NewestRowSelectedScrolledToAndFocusedOnceABatch) {
     View.show();
     View.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&View));
@@ -161,10 +162,14 @@ TEST_F(ListView, NewestRowSelectedScrolledToAndFocusedOncePerPass) {
     const QRect Newest = View.visualRect(View.model()->index(499, 0));
     EXPECT_TRUE(View.viewport()->rect().contains(Newest.center()));
 
+    // A row that follows at once reaches the view with the next batch.
     AddRow("", {"500"});
     View.SelectNewestSoon();
-    QApplication::processEvents();
+    QDeadlineTimer Deadline(2000);
+    while (View.Selected() != 500 && !Deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(View.Selected(), 500);
+    EXPECT_EQ(Current.count(), 2);
 }
 
 TEST_F(ListView, HeaderClickChangesNothing) {
