@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int KernelBufferSize = 256 * 1024 * 1024;
+// How long a block that is not full waits before the kernel hands it over.
+constexpr int BlockTimeoutMs = 10;
 
 std::string ActivateError(pcap_t* Pcap, int Status) {
     switch (Status) {
@@ -32,11 +34,14 @@ std::unique_ptr<pcap_t, TPcapClose> Activate(const std::string& Name) {
         SetPacketError(errbuf);
         return nullptr;
     }
-    // Immediate mode hands over each frame as it comes instead of waiting for
-    // a block to fill; the large buffer absorbs bursts while the window works.
+    // Not immediate mode: libpcap then uses the kernel's ring of variable-size
+    // blocks, in which a small frame takes little more than its own bytes, so
+    // the buffer holds over a million of them while the window catches up
+    // (immediate mode gives every frame a slot of the full snapshot length).
+    // The kernel hands over a block that is not full after a few milliseconds.
     pcap_set_snaplen(pcap.get(), ReceiveBufferSize);
-    pcap_set_immediate_mode(pcap.get(), 1);
     pcap_set_buffer_size(pcap.get(), KernelBufferSize);
+    pcap_set_timeout(pcap.get(), BlockTimeoutMs);
     const int status = pcap_activate(pcap.get());
     if (status < 0) {
         SetPacketError(ActivateError(pcap.get(), status));
