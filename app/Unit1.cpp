@@ -5,6 +5,7 @@
 #include "FlatHint.h"
 #include "Guard.h"
 #include "ImageList.h"
+#include "StatusPanel.h"
 #include "ipwatchwinshoe.h"
 
 #include <QAction>
@@ -145,14 +146,12 @@ void TForm1::SetUpWindow() {
 
 void TForm1::SetUpStatusBar() {
     for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        auto* panel = new QLabel(QString::fromLatin1(StatusPanels[i].Text), StatusBar1);
+        auto* panel = new TStatusPanel(QString::fromLatin1(StatusPanels[i].Text), StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         // A fixed size: a new text then repaints the panel alone, without
         // laying out the status bar again.
         panel->setFixedSize(StatusPanels[i].Width, StatusBarHeight);
         panel->setAlignment(StatusPanels[i].Alignment | Qt::AlignVCenter);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
         StatusBar1->addWidget(panel);
         FStatusPanels[i] = panel;
     }

@@ -1,8 +1,9 @@
 // The main window TForm1 and the unit's module-level state.
 #pragma once
 
-#include "SaveDialog.h"
 #include "PacketRow.h"
+#include "SaveDialog.h"
+#include "StatusPanel.h"
 #include "TextFile.h"
 #include "Tovakclass.h"
 #include "Unit1SkipLines.h"
@@ -38,7 +39,7 @@ public:
 
     const QString& ProgramDir() const { return FProgramDir; }
     // Panels 0 to 5 of StatusBar1.
-    QLabel* StatusPanel(int Index) const { return FStatusPanels.at(Index); }
+    TStatusPanel* StatusPanel(int Index) const { return FStatusPanels.at(Index); }
 
     // Components without a place on the screen.
     QTimer* Timer1;
@@ -125,7 +126,7 @@ private:
     friend struct FormTestAccess; // the window tests drive the sniffer directly
 
     QString FProgramDir;
-    std::array<QLabel*, 6> FStatusPanels{};
+    std::array<TStatusPanel*, 6> FStatusPanels{};
     bool FShownOnce = false;
     std::unique_ptr<TTovakSniffer> FSniffer;
 

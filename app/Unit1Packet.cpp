@@ -86,7 +86,7 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
 }
 
 void TForm1::ShowActivity(const QString& Text) {
-    QLabel* panel = StatusPanel(1);
+    TStatusPanel* panel = StatusPanel(1);
     if (panel->text() != Text)
         panel->setText(Text);
 }
