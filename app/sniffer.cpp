@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFont>
 #include <clocale>
 #include <memory>
 
@@ -10,6 +11,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_ALL, "");
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    // The layout's fonts are Windows fonts; Liberation Sans comes closest to
+    // their widths, so texts fit the fixed sizes the layout gives them.
+    for (const char* family : {"Tahoma", "MS Sans Serif"})
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Liberation Sans"));
 
     auto form = std::make_unique<TForm1>(QCoreApplication::applicationDirPath());
     Form1 = form.get();

@@ -3,7 +3,7 @@
 
 # What building and running the program needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcap-dev libxlsxwriter-dev
-    libzip-dev libcap2-bin)
+    libzip-dev libcap2-bin fonts-liberation2)
 
 # Only the capture benchmark needs it, as the peer it is compared with.
 BENCH_PACKAGES=(tcpdump)
