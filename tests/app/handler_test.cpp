@@ -251,7 +251,8 @@ TEST_F(Handler, RowsAlternateRedAndBlue) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Start();
     ASSERT_TRUE(Deliver(std::vector<Bytes>(4, In({.protocol = 17}, UDP(1, 2))), 60));
-    RunUntil([] { return false; }, 50);
+    ASSERT_TRUE(RunUntil([&] { return w.listview1->Selected() == 3; }, 5000));
+    RunUntil([] { return false; }, 20);
     const QImage shot = w.listview1->viewport()->grab().toImage();
     const auto inks = [&](int Row) {
         const QRect rect = w.listview1->visualRect(w.listview1->model()->index(Row, 2));
@@ -281,9 +282,9 @@ TEST_F(Handler, TheNewestRowIsSelectedAndInViewAfterABurst) {
     const int count = 10000;
     for (int i = 0; i < count; ++i)
         fake::QueueFrame(In({.protocol = 17}, UDP(1, 2)), 60);
-    // The list view lays out all its rows at each pass: this takes a while.
     ASSERT_TRUE(RunUntil([&] { return PacketCount == count; }, 240000));
-    RunUntil([] { return false; }, 20);
+    // The view catches up with the rows within a batch interval.
+    RunUntil([&] { return w.listview1->Selected() == count - 1; }, 5000);
     ASSERT_EQ(w.listview1->Count(), count);
     EXPECT_EQ(w.listview1->Selected(), count - 1);
     const QRect newest = w.listview1->visualRect(w.listview1->model()->index(count - 1, 1));
