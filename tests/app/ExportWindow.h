@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "WindowTestMain.h"
 #include "packet32_fake.h"
 
 #include <QApplication>
@@ -89,14 +90,4 @@ inline std::shared_ptr<QString> AnswerErrorBox() {
         Box.button(QMessageBox::Ok)->click();
     });
     return Text;
-}
-
-inline int RunTests(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // also when ctest lists the tests
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setQuitOnLastWindowClosed(false);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

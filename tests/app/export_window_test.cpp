@@ -193,5 +193,5 @@ TEST_F(ExportWindow, FailuresShowTheirTextInTheErrorBox) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunTests(argc, argv);
+    return RunWindowTests(argc, argv, ApplicationTitle);
 }

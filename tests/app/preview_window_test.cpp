@@ -123,5 +123,5 @@ TEST_F(PreviewWindow, PrintingWithoutADefaultPrinterSaysSo) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunTests(argc, argv);
+    return RunWindowTests(argc, argv, ApplicationTitle);
 }
