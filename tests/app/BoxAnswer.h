@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <vector>
 
@@ -27,10 +28,10 @@ public:
     const std::vector<TShownBox>& Boxes() const { return FBoxes; }
     void Clear() { FBoxes.clear(); }
     // The texts of the boxes, in order.
-    std::vector<QString> Texts() const {
-        std::vector<QString> texts;
+    QStringList Texts() const {
+        QStringList texts;
         for (const TShownBox& box : FBoxes)
-            texts.push_back(box.Text);
+            texts.append(box.Text);
         return texts;
     }
 

@@ -3,7 +3,7 @@
 // tests of the Setup page.
 #pragma once
 
-#include "ErrorBoxes.h"
+#include "BoxAnswer.h"
 #include "FakeAdapters.h"
 #include "FileBytes.h"
 #include "ProgramFile.h"
@@ -31,32 +31,6 @@ inline std::vector<std::string> Lines(const QListWidget* List) {
         lines.push_back(List->item(i)->text().toStdString());
     return lines;
 }
-
-// The capture start comes with another change; until it is there its click
-// does nothing, and the tests of what the start option starts are skipped.
-// A built start fails on a report file that cannot be created.
-inline bool CaptureStartIsBuilt() {
-    static const bool built = [] {
-        const QTemporaryDir dir;
-        QDir(dir.path()).mkpath("report.data/inside");
-        TForm1 probe(dir.path());
-        TForm1* const shown = Form1;
-        Form1 = &probe;
-        bool raised = false;
-        try {
-            probe.SpeedButton1Click(&probe);
-        } catch (const std::exception&) {
-            raised = true;
-        }
-        Form1 = shown;
-        return raised || Sniffing;
-    }();
-    return built;
-}
-
-#define SKIP_UNLESS_CAPTURE_START_IS_BUILT()                                                       \
-    if (!CaptureStartIsBuilt())                                                                    \
-    GTEST_SKIP() << "the capture start is not built yet"
 
 class SetupWindow : public testing::Test {
 protected:
@@ -120,7 +94,7 @@ protected:
 
     QTemporaryDir Program;
     QTemporaryDir Config;
-    ErrorBoxes boxes;
+    TBoxAnswer boxes;
     std::unique_ptr<TForm1> form;
 
 private:

@@ -38,7 +38,7 @@ TEST_F(ReportPage, AMissingReportIsSaidAndLeavesTheListEmpty) {
     QFile::remove(QString::fromStdString(ReportFileName()));
     QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
     EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
-    EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"File not found."});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"File not found."});
 }
 
 TEST_F(ReportPage, AnEmptyReportGivesNoRowsAndNoMessage) {

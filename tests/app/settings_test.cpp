@@ -86,7 +86,6 @@ TEST_F(Settings, OnlyTheExactTextTRUEStartsACapture) {
 }
 
 TEST_F(Settings, TheStartOptionStartsACaptureOnTheDefaultAdapter) {
-    SKIP_UNLESS_CAPTURE_START_IS_BUILT();
     PutSettings(SettingsText({{"def_adapter", "1"}, {"start", "TRUE"}}));
     TForm1& window = Start();
     EXPECT_TRUE(window.startbox->isChecked());
@@ -102,7 +101,6 @@ TEST_F(Settings, TheStartOptionStartsACaptureOnTheDefaultAdapter) {
 }
 
 TEST_F(Settings, AStartOptionWhoseCaptureCannotStartLeavesTheStopButtonDown) {
-    SKIP_UNLESS_CAPTURE_START_IS_BUILT();
     const struct {
         const char* Name;
         const char* Adapter;
@@ -189,9 +187,7 @@ TEST_F(Settings, SaveConfigurationWritesBothValuesAndBothListsForTheNextStart) {
     EXPECT_EQ(window.combobox1->currentIndex(), 2);
     EXPECT_TRUE(window.startbox->isChecked());
     EXPECT_TRUE(window.SpeedButton1->isChecked());
-    if (CaptureStartIsBuilt()) {
-        EXPECT_TRUE(CaptureRan());
-    }
+    EXPECT_TRUE(CaptureRan());
     EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
 }
 

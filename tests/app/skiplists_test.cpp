@@ -231,7 +231,6 @@ TEST_F(SkipLists, DoubleClickOnAPacketRowOffersItsSourceAddress) {
 }
 
 TEST_F(SkipLists, DoubleClickDuringACaptureShowsTheHiddenSetupPage) {
-    SKIP_UNLESS_CAPTURE_START_IS_BUILT();
     TForm1& window = Start();
     QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(Sniffing);

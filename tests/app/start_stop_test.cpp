@@ -152,7 +152,7 @@ TEST_F(StartStop, EngineThatCannotStartSaysWhyAndLeavesTheWindowIdle) {
         TForm1& w = Create();
         w.combobox1->setCurrentIndex(c.Selected);
         Start();
-        EXPECT_EQ(Boxes.Texts(), std::vector<QString>{c.Shown});
+        EXPECT_EQ(Boxes.Texts(), QStringList{c.Shown});
         EXPECT_EQ(Boxes.Boxes()[0].Icon, QMessageBox::Critical);
         EXPECT_EQ(LookOf(w), Idle);
         EXPECT_EQ(ReportBytes(), "");
@@ -179,7 +179,7 @@ TEST_F(StartStop, AReportThatCannotBeCreatedStopsTheStartAndALaterStopRecovers) 
     }
     TForm1& w = Create(programDir);
     Start();
-    EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"File access denied."});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"File access denied."});
     TLook afterFailure = Idle;
     afterFailure.MenusEnabled = false;
     afterFailure.StartDown = true;
@@ -205,7 +205,7 @@ TEST_F(StartStop, ACloseThatFailsEndsStopWithTheCaptureOverAndTheRestAsItWas) {
     std::vector<Bytes> many(400, UdpFrame());
     ASSERT_TRUE(Deliver(many, 60));
     Stop();
-    EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Disk full."});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"Disk full."});
     TLook afterFailure = Capturing;
     afterFailure.StartEnabled = true;
     afterFailure.StopEnabled = false;
@@ -273,8 +273,7 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
         for (uint32_t i = 0; i < frames; ++i)
             expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
         EXPECT_EQ(ReportBytes(), expected);
-        EXPECT_EQ(Boxes.Texts(),
-                  std::vector<QString>{"Do you want to run the report feature now?"});
+        EXPECT_EQ(Boxes.Texts(), QStringList{"Do you want to run the report feature now?"});
         Boxes.Clear();
         form.reset();
         fake::Reset();
@@ -294,7 +293,7 @@ TEST_F(StartStop, AFailingRecordWriteIsShownOnceAndEndsTheCapture) {
         fake::QueueFrame(UdpFrame(), 60);
     ASSERT_TRUE(RunUntil([&] { return !Sniffing; }));
     QTest::qWait(1200); // a further tick shows nothing more
-    EXPECT_EQ(Boxes.Texts(), std::vector<QString>{"Disk full."});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"Disk full."});
     EXPECT_TRUE(w.SpeedButton1->isEnabled());
     EXPECT_LT(PacketCount, 4000u);
     EXPECT_EQ(fake::OpenAdapters(), 0);
@@ -313,8 +312,8 @@ TEST_F(StartStop, ACaptureThatEndsByItselfIsStoppedAtTheNextTick) {
     ASSERT_TRUE(Deliver({UdpFrame()}, 60));
     fake::QueueFailure("no such device");
     ASSERT_TRUE(RunUntil([&] { return !Sniffing; }));
-    EXPECT_EQ(Boxes.Texts(), (std::vector<QString>{"no such device.",
-                                                   "Do you want to run the report feature now?"}));
+    EXPECT_EQ(Boxes.Texts(),
+              (QStringList{"no such device.", "Do you want to run the report feature now?"}));
     EXPECT_EQ(LookOf(w), Idle);
     EXPECT_EQ(ReportBytes(), Records({"192.0.2.1", "198.51.100.7"}, 60));
 }
