@@ -281,9 +281,10 @@ TEST_F(Handler, TheNewestRowIsSelectedAndInViewAfterABurst) {
     const int count = 10000;
     for (int i = 0; i < count; ++i)
         fake::QueueFrame(In({.protocol = 17}, UDP(1, 2)), 60);
-    // The list view lays out all its rows at each pass: this takes a while.
     ASSERT_TRUE(RunUntil([&] { return PacketCount == count; }, 240000));
-    RunUntil([] { return false; }, 20);
+    // The last rows reach the view with its next announcement, at most one
+    // announcement interval later.
+    RunUntil([&] { return w.listview1->Selected() == count - 1; }, 2000);
     ASSERT_EQ(w.listview1->Count(), count);
     EXPECT_EQ(w.listview1->Selected(), count - 1);
     const QRect newest = w.listview1->visualRect(w.listview1->model()->index(count - 1, 1));
