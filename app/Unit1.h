@@ -1,8 +1,8 @@
 // The main window TForm1 and the unit's module-level state.
 #pragma once
 
-#include "SaveDialog.h"
 #include "PacketRow.h"
+#include "SaveDialog.h"
 #include "TextFile.h"
 #include "Tovakclass.h"
 #include "Unit1SkipLines.h"
