@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +38,18 @@ double ResidentBytes() {
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+// The resident private memory alone: the heap, not the kernel's capture ring
+// mapped into the process.
+double AnonymousResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stod(line.substr(8)) * 1024.0;
+    }
+    return 0;
+}
+
 double PeakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -50,6 +63,7 @@ struct TWindowResult {
     int Rows = 0;
     double Rate = 0;
     double BytesPerRow = 0;
+    double AnonymousBytesPerRow = 0;
     double MaxTickGapMs = 0;
 };
 
@@ -67,12 +81,15 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     }
     form.combobox1->setCurrentIndex(adapter);
     QCoreApplication::processEvents();
-    const double residentBefore = ResidentBytes();
     form.SpeedButton1->click();
     if (!Sniffing) {
         std::fprintf(stderr, "cannot start the capture\n");
         return result;
     }
+    // From here on: the kernel's capture ring, mapped in at the start, is
+    // the capture's cost, not the rows'.
+    const double residentBefore = ResidentBytes();
+    const double anonymousBefore = AnonymousResidentBytes();
 
     // The longest wait between two ticks of the window's timer, from the
     // burst's first frame on.
@@ -125,7 +142,10 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     result.Handled = PacketCount;
     result.Rows = form.listview1->Count();
     result.Received = ReceivedOn(Hosts.CaptureLink()) - receivedBefore;
-    result.BytesPerRow = result.Rows > 0 ? (ResidentBytes() - residentBefore) / result.Rows : 0;
+    if (result.Rows > 0) {
+        result.BytesPerRow = (ResidentBytes() - residentBefore) / result.Rows;
+        result.AnonymousBytesPerRow = (AnonymousResidentBytes() - anonymousBefore) / result.Rows;
+    }
     const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
     result.Rate = seconds > 0 ? static_cast<double>(result.Handled) / seconds : 0;
     result.MaxTickGapMs = maxGap;
@@ -165,6 +185,7 @@ int main(int argc, char** argv) {
         Print("handled_rate", window.Rate, "frames/s");
         Print("peak_rss_mib", peak, "MiB");
         Print("bytes_per_row", window.BytesPerRow, "bytes");
+        Print("anon_bytes_per_row", window.AnonymousBytesPerRow, "bytes");
         Print("max_tick_gap_ms", window.MaxTickGapMs, "ms");
         if (printed)
             Print("tcpdump_n_handled", static_cast<double>(*printed), "frames");

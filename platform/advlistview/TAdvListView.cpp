@@ -8,25 +8,32 @@
 #include "TListDelegate.h"
 #include "TListModel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTimer>
 
-TAdvListView::TAdvListView(QWidget* Parent) : QTreeView(Parent), FModel(new TListModel(this)) {
+// A table view rather than a tree view: rows of one fixed height cost the
+// view nothing per row to lay out, so appending stays cheap at a million rows.
+TAdvListView::TAdvListView(QWidget* Parent) : QTableView(Parent), FModel(new TListModel(this)) {
     setModel(FModel);
     setItemDelegate(new TListDelegate(*this));
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    setWordWrap(false);
+    setShowGrid(true);
+    setCornerButtonEnabled(false);
     setIconSize(QSize(16, 16));
-    header()->setSectionsClickable(false);
-    header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SetRowHeight();
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 TAdvListView::~TAdvListView() = default;
@@ -34,7 +41,7 @@ TAdvListView::~TAdvListView() = default;
 void TAdvListView::AddColumn(std::string_view Caption, int Width, TColumnAlign Align,
                              TCellDecoding Decoding) {
     FModel->AddColumn({std::string(Caption), Width, Align, Decoding});
-    header()->resizeSection(ColumnCount() - 1, Width);
+    horizontalHeader()->resizeSection(ColumnCount() - 1, Width);
 }
 
 int TAdvListView::ColumnCount() const {
@@ -109,23 +116,33 @@ void TAdvListView::PaintPreview(QPainter& Canvas, const QRect& Rect) const {
     PaintListPreview(Rows(), Columns(), Canvas, Rect);
 }
 
-void TAdvListView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
-                           const QModelIndex& Index) const {
-    FCanvas.FontColor = Option.palette.color(QPalette::Text);
-    bool DefaultDraw = true;
-    if (OnCustomDrawItem) {
-        // The events take the list as the sender that they may change.
-        OnCustomDrawItem(const_cast<TAdvListView*>(this), Index.row(), Option.state, DefaultDraw);
+// One height for every row, that of a line of text or a small image.
+void TAdvListView::SetRowHeight() {
+    QStyleOptionViewItem Option;
+    Option.initFrom(this);
+    Option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    Option.text = QStringLiteral("Mg");
+    Option.decorationSize = iconSize();
+    const int Height =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &Option, QSize(), this).height();
+    verticalHeader()->setMinimumSectionSize(Height);
+    verticalHeader()->setDefaultSectionSize(Height);
+}
+
+void TAdvListView::paintEvent(QPaintEvent* Event) {
+    FPreparedRow = -1;
+    QTableView::paintEvent(Event);
+}
+
+void TAdvListView::changeEvent(QEvent* Event) {
+    QTableView::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) {
+        SetRowHeight();
     }
-    if (!DefaultDraw) {
-        return;
-    }
-    FRowColor = FCanvas.FontColor;
-    QTreeView::drawRow(Painter, Option, Index);
 }
 
 void TAdvListView::mouseDoubleClickEvent(QMouseEvent* Event) {
-    QTreeView::mouseDoubleClickEvent(Event);
+    QTableView::mouseDoubleClickEvent(Event);
     if (OnDblClick) {
         OnDblClick(this);
     }
@@ -169,6 +186,18 @@ void TAdvListView::ApplyPending() {
 }
 
 bool TAdvListView::PrepareCell(int Item, int SubItem, QStyle::State State, QColor& Color) {
+    if (Item != FPreparedRow) {
+        FPreparedRow = Item;
+        FCanvas.FontColor = palette().color(QPalette::Text);
+        FRowDefaultDraw = true;
+        if (OnCustomDrawItem) {
+            OnCustomDrawItem(this, Item, State, FRowDefaultDraw);
+        }
+        FRowColor = FCanvas.FontColor;
+    }
+    if (!FRowDefaultDraw) {
+        return false;
+    }
     FCanvas.FontColor = FRowColor;
     bool DefaultDraw = true;
     if (OnCustomDrawSubItem) {

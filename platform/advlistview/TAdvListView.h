@@ -11,7 +11,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QStyle>
-#include <QTreeView>
+#include <QTableView>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,7 +34,7 @@ using TLVCustomDrawSubItemEvent = std::function<void(TAdvListView* Sender, int I
                                                      QStyle::State State, bool& DefaultDraw)>;
 using TNotifyEvent = std::function<void(TAdvListView* Sender)>;
 
-class TAdvListView : public QTreeView {
+class TAdvListView : public QTableView {
     Q_OBJECT
 public:
     explicit TAdvListView(QWidget* Parent = nullptr);
@@ -88,8 +88,8 @@ public:
     TNotifyEvent OnDblClick;
 
 protected:
-    void drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
-                 const QModelIndex& Index) const override;
+    void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
@@ -97,13 +97,18 @@ private:
 
     void PostPending();
     void ApplyPending();
-    // Runs the sub-item event for a cell; false when the event paints the cell itself.
+    void SetRowHeight();
+    // Runs the item event when a paint reaches a new row, then the sub-item
+    // event for the cell; false when either event paints the cell itself.
     bool PrepareCell(int Item, int SubItem, QStyle::State State, QColor& Color);
 
     TListModel* FModel;
-    // Painting runs in const members; the events still change these.
-    mutable TListCanvas FCanvas;
-    mutable QColor FRowColor;
+    TListCanvas FCanvas;
+    // The row whose item event ran last in this paint, its colour, and
+    // whether the list draws that row.
+    int FPreparedRow = -1;
+    QColor FRowColor;
+    bool FRowDefaultDraw = true;
     static constexpr qint64 AnnounceInterval = 40; // ms
     bool FPendingPosted = false;
     QElapsedTimer FLastApplied;

@@ -3,7 +3,6 @@
 #include "TAdvListView.h"
 
 #include <QApplication>
-#include <QPainter>
 
 TListDelegate::TListDelegate(TAdvListView& View) : QStyledItemDelegate(&View), FView(View) {}
 
@@ -20,11 +19,4 @@ void TListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
         QStyle* Style = Widget ? Widget->style() : QApplication::style();
         Style->drawControl(QStyle::CE_ItemViewItem, &Cell, Painter, Widget);
     }
-    // Grid lines: the right and bottom edge of every cell.
-    Painter->save();
-    Painter->setPen(Option.palette.color(QPalette::Midlight));
-    const QRect& R = Option.rect;
-    Painter->drawLine(R.topRight(), R.bottomRight());
-    Painter->drawLine(R.bottomLeft(), R.bottomRight());
-    Painter->restore();
 }

@@ -1,5 +1,5 @@
 // Paints one cell of the list: the row's colour from the custom-draw events,
-// then the cell as Qt's style draws it, then the grid lines.
+// then the cell as Qt's style draws it. The table draws the grid lines.
 #pragma once
 
 #include <QStyledItemDelegate>

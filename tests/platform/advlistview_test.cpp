@@ -74,7 +74,7 @@ TEST_F(ListView, ShowsCaptionsCellsAndMissingCells) {
     EXPECT_EQ(Shown(0, 2), QString::fromUtf8("GET \xc3\xa9")); // one byte, one character
     EXPECT_EQ(Shown(1, 0), "cap");
     EXPECT_EQ(Shown(1, 2), "");
-    EXPECT_EQ(View.header()->sectionSize(2), 120);
+    EXPECT_EQ(View.horizontalHeader()->sectionSize(2), 120);
 }
 
 TEST_F(ListView, TypedTextIsUtf8) {
@@ -176,7 +176,7 @@ TEST_F(ListView, HeaderClickChangesNothing) {
     AddRow("", {"b"});
     AddRow("", {"a"});
     const QImage Before = Render();
-    const QHeaderView* Header = View.header();
+    const QHeaderView* Header = View.horizontalHeader();
     const QPoint OnIO(Header->sectionViewportPosition(1) + 10, Header->height() / 2);
     QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, OnIO);
     QApplication::processEvents();
