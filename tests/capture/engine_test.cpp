@@ -1,5 +1,6 @@
 // The capture controller and thread over the scripted driver library, with a
 // Qt event loop doing the main thread's side of each hand-over.
+#include "CoreApplication.h"
 #include "Frames.h"
 #include "TovakPacket.h"
 #include "Tovakclass.h"
@@ -26,14 +27,6 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "engine_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Runs the event loop until Ready holds; false after five seconds.
 template <typename Ready>

@@ -2,6 +2,7 @@
 // namespaces, with a Qt event loop doing the main thread's side.
 #include "Capabilities.h"
 #include "CaptureFixture.h"
+#include "CoreApplication.h"
 #include "Frames.h"
 #include "TovakPacket.h"
 #include "Tovakclass.h"
@@ -19,14 +20,6 @@ using namespace frames;
 using namespace std::chrono_literals;
 
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "sniffer_capture_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Runs the event loop until Ready holds; false after ten seconds.
 template <typename Ready>

@@ -1,5 +1,6 @@
 // The thread class's hand-over to the main thread, through the Qt event loop
 // and through WaitFor.
+#include "CoreApplication.h"
 #include "TThread.h"
 
 #include <QCoreApplication>
@@ -17,14 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "thread_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Runs the event loop itself, not a loop of processEvents and sleeps, until
 // Ready holds; false after Timeout.
