@@ -6,26 +6,31 @@ source scripts/deps.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ninja -C build sniffer
+ninja -C build sniffer sniffer-capture
 
 program=build/app/sniffer
-setcap_command=(setcap cap_net_raw,cap_net_admin=eip "$program")
+helper=build/app/sniffer-capture
 
-# Capturing needs raw sockets and promiscuous mode. Without them the program
-# still starts; it lists the adapters but cannot open one.
-give_capabilities() {
+# Only the capture helper may capture: it gets CAP_NET_RAW, and the window,
+# which loads code that the user's environment chooses, gets nothing.
+as_root() {
     if [ "$(id -u)" -eq 0 ]; then
-        "${setcap_command[@]}"
+        "$@"
     elif command -v sudo >/dev/null 2>&1; then
-        sudo "${setcap_command[@]}"
+        sudo "$@"
     else
         return 1
     fi
 }
 
-if ! give_capabilities; then
-    echo "Could not give $program its capture capabilities; it starts without them."
-    echo "So that capturing works, run as root:"
-    echo "    ${setcap_command[*]}"
+if [ -n "$(getcap "$program")" ] && ! as_root setcap -r "$program"; then
+    echo "$program holds capabilities it must not have; as root, run:"
+    echo "    setcap -r $PWD/$program"
+    exit 1
+fi
+if ! as_root setcap cap_net_raw=ep "$helper"; then
+    echo "Could not give the capture helper its capability; the program starts, lists the"
+    echo "adapters, but cannot capture. So that capturing works, run as root:"
+    echo "    setcap cap_net_raw=ep $PWD/$helper"
 fi
 exec "$program"

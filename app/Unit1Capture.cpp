@@ -7,7 +7,6 @@
 #include "ReportRecord.h"
 #include "ReportSummary.h"
 #include "Unit1.h"
-#include "packet32.h"
 
 #include <QMessageBox>
 #include <utility>
@@ -68,7 +67,7 @@ void TForm1::FailedStart(int32_t Index) {
     if (Index < 0) {
         reason = "No adapter is selected";
     } else {
-        const std::string detail = PacketLastError();
+        const std::string& detail = FSniffer->StartFailReason();
         reason = "Cannot start capturing on " + combobox1->itemText(Index).toStdString() + ": " +
                  (detail.empty() ? std::string("the adapter cannot be opened") : detail);
     }

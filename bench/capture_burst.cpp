@@ -69,7 +69,7 @@ TEngineResult RunEngine(const TTestHosts& Hosts, const TInjector& Injector, uint
     });
     TEngineResult result;
     if (sniffer.AdapterNames().empty() || !sniffer.Start(0)) {
-        std::fprintf(stderr, "cannot start the capture: %s\n", PacketLastError());
+        std::fprintf(stderr, "cannot start the capture: %s\n", sniffer.StartFailReason().c_str());
         return result;
     }
     const uint64_t receivedBefore = ReceivedOn(Hosts.CaptureLink());

@@ -2,6 +2,7 @@
 
 #include "Protohdr.h"
 #include "TovakPacket.h"
+#include "packet32.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -9,19 +10,13 @@
 #include <cstring>
 #include <exception>
 
-namespace {
-
-constexpr size_t MacSize = 6;
-
-} // namespace
-
 TTovakPacketBase::TTovakPacketBase(const uint8_t* LocalMac, const uint8_t* Frame)
     : FLocalMac(LocalMac), FFrame(Frame), FEtherHeader(Frame), FDirection(dirNeither),
       FEtherType(GetNetWord(Frame + 12)), FEtherData(Frame + EtherHeaderSize) {
     // Destination first: a frame from the adapter to itself counts as incoming.
-    if (std::memcmp(LocalMac, Frame, MacSize) == 0) {
+    if (std::memcmp(LocalMac, Frame, MacAddressSize) == 0) {
         FDirection = dirIncoming;
-    } else if (std::memcmp(LocalMac, Frame + MacSize, MacSize) == 0) {
+    } else if (std::memcmp(LocalMac, Frame + MacAddressSize, MacAddressSize) == 0) {
         FDirection = dirOutgoing;
     }
 }
@@ -91,7 +86,9 @@ void TTovakSnifferThread::HandlePacket() {
 
 // The capture controller.
 
-TTovakSniffer::TTovakSniffer() : FQueue(std::make_unique<QObject>()) {
+TTovakSniffer::TTovakSniffer()
+    : FAdapters(std::make_unique<TTovakAdapterRecord[]>(MaxAdapters)),
+      FQueue(std::make_unique<QObject>()) {
     ListAdapters();
     FActive = false;
 }
@@ -101,7 +98,7 @@ TTovakSniffer::~TTovakSniffer() {
 }
 
 void TTovakSniffer::ListAdapters() {
-    if (PacketGetAdapterNames(FAdapters.data(), MaxAdapters, &FAdapterCount) == 0) {
+    if (PacketGetAdapterNames(FAdapters.get(), MaxAdapters, &FAdapterCount) == 0) {
         return;
     }
     const int32_t listed = std::min(FAdapterCount, MaxAdapters);
@@ -165,8 +162,10 @@ bool TTovakSniffer::Start(int32_t Index) {
     if (Index < 0 || Index >= std::min(FAdapterCount, MaxAdapters)) {
         return false;
     }
+    FStartFailReason.clear();
     FAdapter = PacketOpenAdapter(&FAdapters[Index]);
     if (FAdapter == nullptr) {
+        FStartFailReason = PacketLastError();
         return false;
     }
     // An adapter event that throws must not leave the adapter open.
@@ -196,6 +195,7 @@ bool TTovakSniffer::Start(int32_t Index) {
 
     FPacket = PacketAllocatePacket(FAdapter);
     if (FPacket == nullptr) {
+        FStartFailReason = PacketLastError();
         return false; // the guard closes the adapter
     }
     guard.adapter = nullptr;
@@ -256,6 +256,10 @@ void TTovakSniffer::FinishStop() {
     FThread.reset();
     FStopping = false;
     FActive = false;
+}
+
+const std::string& TTovakSniffer::StartFailReason() const {
+    return FStartFailReason;
 }
 
 bool TTovakSniffer::CaptureEnded() const {

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "TThread.h"
-#include "packet32.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,6 +11,21 @@
 #include <vector>
 
 class QObject;
+
+// The driver library's records and handles, opaque to the engine's users.
+struct TTovakAdapterRecord;
+struct TPacketAdapter;
+struct TPacketRecord;
+using PAdapter = TPacketAdapter*;
+using PPacket = TPacketRecord*;
+
+// The most adapters the sniffer lists.
+constexpr int32_t MaxAdapters = 5;
+// The capture buffer: the description call may fill all of it; a frame is
+// received into its first ReceiveBufferSize bytes.
+constexpr uint32_t DescriptionBufferSize = 1521;
+constexpr uint32_t ReceiveBufferSize = 1520;
+constexpr uint32_t MacAddressSize = 6;
 
 enum TTovakDirection : uint8_t {
     dirOutgoing = 0, // the frame's source is the adapter
@@ -141,6 +154,9 @@ public:
     // are cleared by the next successful Start.
     bool CaptureEnded() const;
     const std::string& CaptureEndReason() const;
+    // Why the latest Start returned false for a listed adapter: the driver
+    // library's text, empty when it gave none or Start succeeded.
+    const std::string& StartFailReason() const;
 
 private:
     void ListAdapters();
@@ -152,7 +168,8 @@ private:
     void FinishStopLater();
 
     uint8_t FLocalMac[MacAddressSize]{};
-    std::array<TTovakAdapterRecord, MaxAdapters> FAdapters{};
+    // MaxAdapters records, one after another.
+    std::unique_ptr<TTovakAdapterRecord[]> FAdapters;
     std::vector<std::string> FAdapterNames;
     int32_t FAdapterCount = 0;
     PPacket FPacket = nullptr;
@@ -171,6 +188,7 @@ private:
     // The ended capture's CaptureEnded and CaptureEndReason.
     bool FCaptureEnded = false;
     std::string FCaptureEndReason;
+    std::string FStartFailReason;
     // Context of the queued end of a stop asked for during a hand-over;
     // destroying it drops that call.
     std::unique_ptr<QObject> FQueue;

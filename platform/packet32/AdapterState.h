@@ -1,6 +1,7 @@
 // What the library keeps behind the engine's two opaque handles.
 #pragma once
 
+#include "CaptureHelperProcess.h"
 #include "packet32.h"
 
 #include <atomic>
@@ -15,18 +16,20 @@ struct TPcapClose {
     void operator()(pcap_t* p) const { pcap_close(p); }
 };
 
-// One open adapter. It stays alive while the engine holds its handle or any
+// One open adapter: its capture helper, and libpcap reading the helper's
+// frame stream. It stays alive while the engine holds its handle or any
 // packet record allocated on it, so a closed handle remains safe to pass.
 struct TPacketAdapter {
     std::string Name;
-    unsigned Index = 0; // interface index, for the membership call
+    std::unique_ptr<TCaptureHelperProcess> Helper;
 
-    // Guards Pcap's lifetime against a receive running on another thread:
+    // Guards Stream's lifetime against a receive running on another thread:
     // close frees it only when no receive is inside it.
     std::mutex Lock;
-    std::unique_ptr<pcap_t, TPcapClose> Pcap;
+    std::unique_ptr<pcap_t, TPcapClose> Stream;
     std::atomic<bool> Closed{false};
     bool Receiving = false;
+    bool Capturing = false; // the helper was told to let frames flow
 
     // The handle's own reference, dropped at close.
     std::shared_ptr<TPacketAdapter> Self;

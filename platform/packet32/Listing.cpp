@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -83,7 +84,8 @@ uint32_t PacketAdapterDesc(PAdapter Adapter, uint8_t* Buffer, uint32_t Size, uin
 }
 
 uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_t* Length) {
-    if (Adapter == nullptr || Mac == nullptr || Size < MacAddressSize) {
+    constexpr uint32_t MacSize = std::tuple_size_v<decltype(TLink::Address)>;
+    if (Adapter == nullptr || Mac == nullptr || Size < MacSize) {
         SetPacketError("invalid argument");
         return 0;
     }
@@ -99,7 +101,7 @@ uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_
     }
     std::copy(link->second.Address.begin(), link->second.Address.end(), Mac);
     if (Length != nullptr) {
-        *Length = MacAddressSize;
+        *Length = MacSize;
     }
     return 1;
 }

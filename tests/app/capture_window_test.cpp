@@ -4,6 +4,7 @@
 #include "BoxAnswer.h"
 #include "CaptureFixture.h"
 #include "FileBytes.h"
+#include "Processes.h"
 #include "RunUntil.h"
 #include "TestApplication.h"
 #include "Unit1.h"
@@ -11,6 +12,14 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace frames;
 
@@ -58,7 +67,9 @@ TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
     EXPECT_EQ(TotalBytes, bytes);
     EXPECT_EQ(w.ListView3->topLevelItem(0)->text(1), "02:11:22:33:44:55");
 
+    ASSERT_EQ(CaptureHelpersOf(getpid()).size(), 1u);
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton); // and Yes to the report
+    EXPECT_TRUE(CaptureHelpersOf(getpid()).empty()) << "a helper outlived the Stop";
     const auto record = [](const char* Address, size_t Size) {
         return std::string(Address) + "\r\n" + std::to_string(Size) + "\r\n";
     };
@@ -70,6 +81,100 @@ TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
     EXPECT_EQ(w.ListView4->topLevelItemCount(), 4);
     form.reset();
     Form1 = nullptr;
+}
+
+TEST_F(CaptureWindow, ClosingTheWindowDuringACaptureLeavesNoHelper) {
+    QTemporaryDir dir;
+    auto form = std::make_unique<TForm1>(dir.path());
+    Form1 = form.get();
+    form->combobox1->setCurrentIndex(0);
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(Sniffing);
+    const auto helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+    form.reset();
+    Form1 = nullptr;
+    EXPECT_TRUE(HasEnded(helpers[0]));
+}
+
+// Polls Ready for up to ten seconds; the program under test runs on its own.
+template <typename Ready>
+bool Eventually(Ready ready) {
+    for (int i = 0; i < 200; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+}
+
+// The program as a user without privileges starts it, its helper holding
+// only CAP_NET_RAW: it captures everything it is sent, and holds no
+// capability itself.
+TEST_F(CaptureWindow, AnUnprivilegedProgramCapturesThroughItsHelper) {
+    const TProgramFolder folder;
+    const std::string program = folder.Copy(SNIFFER_PROGRAM);
+    SetFileCapabilities(folder.Copy(CAPTURE_HELPER), "cap_net_raw=ep");
+    // The start option: capture on the first adapter as soon as it shows.
+    const std::string config = folder.MakeFolder("config/mirlond");
+    PutBytes(config + "/sniffer.conf", "[General]\ndef_adapter=0\nstart=TRUE\n");
+    chown((config + "/sniffer.conf").c_str(), NobodyId, NobodyId);
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin",
+                                         "HOME=" + folder.MakeFolder("home"),
+                                         "XDG_CONFIG_HOME=" + folder.Path() + "/config",
+                                         "XDG_RUNTIME_DIR=" + folder.MakeFolder("runtime")};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    }
+    const pid_t window = StartUnprivileged(program, {}, environment);
+    const auto stopWindow = [window] {
+        kill(window, SIGKILL);
+        waitpid(window, nullptr, 0);
+    };
+    // Capturing once the adapter has turned promiscuous.
+    std::vector<pid_t> helpers;
+    if (!Eventually([&] {
+            helpers = CaptureHelpersOf(window);
+            return !helpers.empty() && Hosts->CapturePromiscuity() == 1;
+        })) {
+        stopWindow();
+        FAIL() << "the program started no capture";
+    }
+    EXPECT_EQ(EffectiveCapabilities(window), 0u);
+    EXPECT_EQ(EffectiveCapabilities(helpers[0]), uint64_t{1} << CAP_NET_RAW);
+
+    // Every IPv4 frame is two records (the test hosts have no address of
+    // their own); the rest counts but writes none.
+    std::string records;
+    for (int i = 0; i < 400; ++i) {
+        const IPv4Header ip{
+            .protocol = static_cast<uint8_t>(i % 3 == 0   ? 6
+                                             : i % 3 == 1 ? 17
+                                                          : 1),
+            .source = {10, 1, static_cast<uint8_t>(i / 250), static_cast<uint8_t>(i % 250)},
+            .dest = {192, 168, 7, 9}};
+        const Bytes payload = ip.protocol == 6    ? TCP(40000, 80, i, 1, 0x10)
+                              : ip.protocol == 17 ? UDP(5000, 53, Bytes(i % 40, 'x'))
+                                                  : ICMP(0, 0);
+        const Bytes frame = Ethernet(LocalMac, PeerMac, 0x0800, IP(ip, payload));
+        Injector->Send(frame);
+        records += std::to_string(ip.source[0]) + "." + std::to_string(ip.source[1]) + "." +
+                   std::to_string(ip.source[2]) + "." + std::to_string(ip.source[3]) + "\r\n" +
+                   std::to_string(frame.size()) + "\r\n192.168.7.9\r\n" +
+                   std::to_string(frame.size()) + "\r\n";
+        if (i % 50 == 0)
+            Injector->Send(Ethernet(Broadcast, PeerMac, 0x0806, Bytes(28, 1)));
+    }
+    // The report is written out once a second.
+    const std::string report = folder.Path() + "/report.data";
+    const bool complete = Eventually([&] { return GetBytes(report).size() >= records.size(); });
+    EXPECT_TRUE(complete && GetBytes(report) == records)
+        << GetBytes(report).size() << " of " << records.size() << " bytes";
+
+    stopWindow();
+    EXPECT_TRUE(Eventually([&] { return HasEnded(helpers[0]); }))
+        << "the helper outlived the program";
 }
 
 } // namespace

@@ -17,6 +17,10 @@ if(TARGET packet32)
     sniffer_test(capture_window_test capture ${CMAKE_CURRENT_LIST_DIR}/capture_window_test.cpp)
     target_link_libraries(capture_window_test PRIVATE unit1 capture packet32 netns Qt6::Test)
     target_include_directories(capture_window_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    capture_helper_beside(capture_window_test)
+    add_dependencies(capture_window_test sniffer)
+    target_compile_definitions(capture_window_test PRIVATE SNIFFER_PROGRAM="$<TARGET_FILE:sniffer>"
+                               CAPTURE_HELPER="$<TARGET_FILE:sniffer-capture>")
 endif()
 
 flow_window_test(report_window_test report ${CMAKE_CURRENT_LIST_DIR}/report_window_test.cpp)

@@ -1,13 +1,14 @@
 // The driver library on a real veth pair in the test's own namespaces.
-#include "Capabilities.h"
 #include "CaptureFixture.h"
 #include "Frames.h"
+#include "Processes.h"
 #include "packet32.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace frames;
 using namespace std::chrono_literals;
@@ -24,6 +26,10 @@ namespace {
 constexpr auto Generous = 10s; // proves "no hang", not a speed
 constexpr uint8_t Sentinel = 0xA5;
 constexpr size_t EtherSize = 14;
+// The buffer as the engine gives it to the library.
+constexpr int32_t MaxAdapters = 5;
+constexpr uint32_t DescriptionBufferSize = 1521;
+constexpr uint32_t ReceiveBufferSize = 1520;
 
 struct TReceived {
     bool Ok = false;
@@ -254,16 +260,43 @@ TEST_F(Packet32Test, ReceiveFailsWithAReasonWhenTheAdapterDisappears) {
     EXPECT_FALSE(again.get().Ok);
 }
 
-TEST_F(Packet32Test, OpenFailsWithTheReason) {
+TEST_F(Packet32Test, OpenFailsWithTheReasonWhenTheAdapterIsGone) {
     const TTovakAdapterRecord record = Record();
-    {
-        const TWithoutCapabilities user;
-        EXPECT_EQ(PacketOpenAdapter(&record), nullptr);
-        EXPECT_STREQ(PacketLastError(),
-                     "permission denied (capturing needs CAP_NET_RAW and CAP_NET_ADMIN)");
-    }
-
     Hosts->DeleteLink();
     EXPECT_EQ(PacketOpenAdapter(&record), nullptr);
     EXPECT_STREQ(PacketLastError(), "no such device");
+    EXPECT_TRUE(CaptureHelpersOf(getpid()).empty());
+}
+
+TEST_F(Packet32Test, EachOpenAdapterHasOneHelperUntilItIsClosed) {
+    const TTovakAdapterRecord record = Record();
+    std::optional<TCapture> capture(std::in_place, record);
+    ASSERT_NE(capture->Adapter, nullptr) << PacketLastError();
+    const auto helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+
+    capture->Close();
+    EXPECT_TRUE(HasEnded(helpers[0]));
+    capture.reset();
+    EXPECT_TRUE(CaptureHelpersOf(getpid()).empty());
+}
+
+TEST_F(Packet32Test, AHelperThatDiesFailsTheReceiveWithAReason) {
+    TCapture capture(Record());
+    ASSERT_NE(capture.Adapter, nullptr) << PacketLastError();
+    Injector->Send(FrameOfSize(60, 1));
+    ASSERT_TRUE(capture.Receive().Ok);
+    auto waiting = capture.ReceiveAsync();
+    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
+    const auto helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+    kill(helpers[0], SIGKILL);
+    ASSERT_EQ(waiting.wait_for(Generous), std::future_status::ready);
+    const TReceived r = waiting.get();
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "the capture helper stopped: killed by signal 9 (Killed)");
+
+    auto again = capture.ReceiveAsync();
+    ASSERT_EQ(again.wait_for(Generous), std::future_status::ready);
+    EXPECT_FALSE(again.get().Ok);
 }

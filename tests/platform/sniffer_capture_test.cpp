@@ -1,9 +1,9 @@
 // The capture controller and thread on a real veth pair in the test's own
 // namespaces, with a Qt event loop doing the main thread's side.
-#include "Capabilities.h"
 #include "CaptureFixture.h"
 #include "CoreApplication.h"
 #include "Frames.h"
+#include "Processes.h"
 #include "TovakPacket.h"
 #include "Tovakclass.h"
 
@@ -11,9 +11,12 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <typeindex>
+#include <unistd.h>
 #include <vector>
 
 using namespace frames;
@@ -87,7 +90,7 @@ TEST_F(SnifferCaptureTest, HandsInjectedFramesOverInOrderWithTheirClasses) {
         filterSet = Success;
     });
     Record(sniffer);
-    ASSERT_TRUE(sniffer.Start(0)) << PacketLastError();
+    ASSERT_TRUE(sniffer.Start(0)) << sniffer.StartFailReason();
     EXPECT_EQ(description, Hosts->CaptureLink());
     EXPECT_TRUE(addressRead);
     EXPECT_TRUE(filterSet);
@@ -124,7 +127,7 @@ TEST_F(SnifferCaptureTest, HandsInjectedFramesOverInOrderWithTheirClasses) {
 TEST_F(SnifferCaptureTest, StopWithNoTrafficReturnsAtOnce) {
     TTovakSniffer sniffer;
     Record(sniffer);
-    ASSERT_TRUE(sniffer.Start(0)) << PacketLastError();
+    ASSERT_TRUE(sniffer.Start(0)) << sniffer.StartFailReason();
     QTest::qWait(200);
     const auto before = std::chrono::steady_clock::now();
     sniffer.Stop();
@@ -136,7 +139,7 @@ TEST_F(SnifferCaptureTest, StopWithNoTrafficReturnsAtOnce) {
 TEST_F(SnifferCaptureTest, CaptureEndsWithTheReasonWhenTheAdapterDisappears) {
     TTovakSniffer sniffer;
     Record(sniffer);
-    ASSERT_TRUE(sniffer.Start(0)) << PacketLastError();
+    ASSERT_TRUE(sniffer.Start(0)) << sniffer.StartFailReason();
     Injector->Send(IPv4Frame(17, UDP(1, 2)));
     ASSERT_TRUE(Until([&] { return Seen.size() == 1; }));
     Hosts->DeleteLink();
@@ -148,15 +151,48 @@ TEST_F(SnifferCaptureTest, CaptureEndsWithTheReasonWhenTheAdapterDisappears) {
     EXPECT_EQ(Seen.size(), 1u);
 }
 
-TEST_F(SnifferCaptureTest, StartFailsWithTheReasonWithoutCapabilities) {
-    const TWithoutCapabilities user;
+TEST_F(SnifferCaptureTest, AHelperThatDiesEndsTheCaptureWithTheReason) {
     TTovakSniffer sniffer;
-    bool anyEvent = false;
-    sniffer.SetOnAdapterDesc([&](bool, const std::string&) { anyEvent = true; });
-    // Listing needs no capability; capturing does.
-    ASSERT_EQ(sniffer.AdapterNames(), std::vector<std::string>{Hosts->CaptureLink()});
-    EXPECT_FALSE(sniffer.Start(0));
-    EXPECT_STREQ(PacketLastError(),
-                 "permission denied (capturing needs CAP_NET_RAW and CAP_NET_ADMIN)");
-    EXPECT_FALSE(anyEvent);
+    Record(sniffer);
+    ASSERT_TRUE(sniffer.Start(0)) << sniffer.StartFailReason();
+    Injector->Send(IPv4Frame(17, UDP(1, 2)));
+    ASSERT_TRUE(Until([&] { return Seen.size() == 1; }));
+    const auto helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+    kill(helpers[0], SIGKILL);
+    ASSERT_TRUE(Until([&] { return sniffer.CaptureEnded(); })) << "the capture thread goes on";
+    EXPECT_EQ(sniffer.CaptureEndReason(),
+              "the capture helper stopped: killed by signal 9 (Killed)");
+    sniffer.Stop();
+    EXPECT_EQ(Seen.size(), 1u);
+}
+
+TEST_F(SnifferCaptureTest, NoHelperOutlivesTheCaptureOrTheSniffer) {
+    std::optional<TTovakSniffer> sniffer(std::in_place);
+    ASSERT_TRUE(sniffer->Start(0)) << sniffer->StartFailReason();
+    auto helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+    sniffer->Stop();
+    EXPECT_TRUE(HasEnded(helpers[0]));
+
+    ASSERT_TRUE(sniffer->Start(0)) << sniffer->StartFailReason();
+    helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+    sniffer.reset(); // destroyed during the capture
+    EXPECT_TRUE(HasEnded(helpers[0]));
+}
+
+// As a user who may not capture: listing works, the start says why not and
+// what to run.
+TEST_F(SnifferCaptureTest, StartSaysWhatIsMissingWithoutTheCapability) {
+    const TProgramFolder folder;
+    const std::string probe = folder.Copy(START_PROBE);
+    const std::string helper = folder.Copy(CAPTURE_HELPER);
+    EXPECT_EQ(RunUnprivileged(probe, {}),
+              "permission denied: the capture helper " + helper +
+                  " needs the CAP_NET_RAW capability; as root, run: setcap cap_net_raw=ep " +
+                  helper + "\n");
+
+    SetFileCapabilities(helper, "cap_net_raw=ep");
+    EXPECT_EQ(RunUnprivileged(probe, {}), "started\n");
 }

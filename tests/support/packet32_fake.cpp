@@ -30,6 +30,7 @@ namespace {
 constexpr uint32_t ListingSuccess = 0x100;
 constexpr uint32_t Success = 0x101;
 constexpr uint32_t Failure = 0x100;
+constexpr uint32_t MacSize = 6; // a hardware address
 
 // One scripted receive: a frame, or a failure with its text.
 struct Delivery {
@@ -329,12 +330,12 @@ uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_
     if (Enter(L, Call::GetAddress, std::to_string(Size)) || !Usable(L, Call::GetAddress, Adapter)) {
         return Failure;
     }
-    if (Size < MacAddressSize) {
+    if (Size < MacSize) {
         lastError = "buffer too small";
         return Failure;
     }
     std::copy(Adapter->adapter.mac.begin(), Adapter->adapter.mac.end(), Mac);
-    *Length = MacAddressSize;
+    *Length = MacSize;
     return Success;
 }
 

@@ -3,6 +3,7 @@
 // (platform/packet32) and a scripted one for tests (packet32_fake).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -14,10 +15,6 @@ struct TTovakAdapterRecord {
 };
 static_assert(sizeof(TTovakAdapterRecord) == 265);
 
-constexpr int32_t MaxAdapters = 5;
-constexpr uint32_t DescriptionBufferSize = 1521;
-constexpr uint32_t MacAddressSize = 6;
-constexpr uint32_t ReceiveBufferSize = 1520;
 constexpr uint32_t FilterPromiscuous = 0x20; // NDIS packet type: every frame on the medium
 constexpr int32_t WaitForFrame = 1;
 

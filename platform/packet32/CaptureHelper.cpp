@@ -1,0 +1,204 @@
+// sniffer-capture: the only part of the program that may hold CAP_NET_RAW.
+//
+//   sniffer-capture INTERFACE
+//
+// It opens one Ethernet adapter, answers the library on its control channel
+// (standard input, a socket; see ControlChannel.h) and streams the adapter's
+// frames as a pcap stream on standard output. It exits when the control
+// channel closes, when the reader of its frames goes, or when the process
+// that started it dies. It reads no environment and writes no file.
+#include "ControlChannel.h"
+#include "Links.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <linux/close_range.h>
+#include <linux/if_packet.h>
+#include <memory>
+#include <net/if.h>
+#include <pcap/pcap.h>
+#include <string>
+#include <string_view>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ControlFd = STDIN_FILENO;
+constexpr int SnapshotLength = 1520;
+constexpr int KernelBufferSize = 256 * 1024 * 1024;
+// How long a block that is not full waits before the kernel hands it over.
+constexpr int BlockTimeoutMs = 10;
+constexpr size_t StreamBufferSize = 1024 * 1024;
+
+struct TPcapClose {
+    void operator()(pcap_t* p) const { pcap_close(p); }
+};
+struct TDumperClose {
+    void operator()(pcap_dumper_t* d) const { pcap_dump_close(d); }
+};
+using TPcap = std::unique_ptr<pcap_t, TPcapClose>;
+using TDumper = std::unique_ptr<pcap_dumper_t, TDumperClose>;
+
+// Nothing of the starting process's beyond the two channels: no environment,
+// no other descriptor, default signal handling, and death with the parent
+// (the kernel clears a parent-death signal when it grants file capabilities).
+void IsolateProcess() {
+    clearenv();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close_range(STDERR_FILENO + 1, ~0U, 0);
+    std::signal(SIGPIPE, SIG_DFL);
+}
+
+bool IsSocket(int Fd) {
+    struct stat info {};
+    return fstat(Fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A name the kernel would accept, that names an Ethernet interface here now.
+bool IsEthernetInterface(std::string_view Name) {
+    if (Name.empty() || Name.size() >= IFNAMSIZ || Name == "." || Name == ".." ||
+        Name.find_first_of("/: \t\n") != std::string_view::npos) {
+        return false;
+    }
+    const auto links = Links();
+    const auto link = links.find(std::string(Name));
+    return link != links.end() && IsEthernet(link->second);
+}
+
+[[noreturn]] void Fail(std::string_view Kind, std::string_view Text) {
+    control::SendLine(ControlFd, control::FailureLine(Kind, Text));
+    std::exit(EXIT_FAILURE);
+}
+
+// Not immediate mode: the kernel's ring of variable-size blocks packs small
+// frames (over a million fit), and a block that is not full is handed over
+// after a few milliseconds.
+TPcap OpenAdapter(const std::string& Name) {
+    char errbuf[PCAP_ERRBUF_SIZE] = "";
+    TPcap pcap(pcap_create(Name.c_str(), errbuf));
+    if (!pcap) {
+        Fail(control::Other, errbuf);
+    }
+    pcap_set_snaplen(pcap.get(), SnapshotLength);
+    pcap_set_buffer_size(pcap.get(), KernelBufferSize);
+    pcap_set_timeout(pcap.get(), BlockTimeoutMs);
+    const int status = pcap_activate(pcap.get());
+    if (status == PCAP_ERROR_PERM_DENIED) {
+        Fail(control::Denied, pcap_geterr(pcap.get()));
+    }
+    if (status == PCAP_ERROR_NO_SUCH_DEVICE) {
+        Fail(control::NoDevice, pcap_geterr(pcap.get()));
+    }
+    if (status < 0) {
+        const char* detail = pcap_geterr(pcap.get());
+        Fail(control::Other, *detail != '\0' ? detail : pcap_statustostr(status));
+    }
+    if (pcap_datalink(pcap.get()) != DLT_EN10MB) {
+        Fail(control::Other, "not an Ethernet adapter");
+    }
+    return pcap;
+}
+
+// The frames' way out: a pcap stream on standard output, in large writes.
+TDumper OpenStream(pcap_t* Pcap) {
+    FILE* out = fdopen(STDOUT_FILENO, "wb");
+    if (out == nullptr || setvbuf(out, nullptr, _IOFBF, StreamBufferSize) != 0) {
+        Fail(control::Other, "cannot write the frame stream");
+    }
+    TDumper dumper(pcap_dump_fopen(Pcap, out));
+    if (!dumper || pcap_dump_flush(dumper.get()) != 0) {
+        Fail(control::Other, "cannot write the frame stream");
+    }
+    return dumper;
+}
+
+// A membership of the socket, not a flag on the interface: the kernel drops
+// it when the socket closes, however the helper ends.
+std::string SetPromiscuous(pcap_t* Pcap, const std::string& Name) {
+    packet_mreq request{};
+    request.mr_ifindex = static_cast<int>(if_nametoindex(Name.c_str()));
+    request.mr_type = PACKET_MR_PROMISC;
+    if (setsockopt(pcap_fileno(Pcap), SOL_PACKET, PACKET_ADD_MEMBERSHIP, &request,
+                   sizeof request) != 0) {
+        return std::string("cannot set promiscuous mode: ") + std::strerror(errno);
+    }
+    return {};
+}
+
+// Answers one command; true once frames are to flow.
+bool Answer(std::string_view Command, pcap_t* Pcap, const std::string& Name) {
+    if (Command == control::Promiscuous) {
+        const std::string error = SetPromiscuous(Pcap, Name);
+        control::SendLine(ControlFd, error.empty() ? std::string(control::Ok)
+                                                   : control::FailureLine(control::Other, error));
+        return false;
+    }
+    if (Command == control::Capture) {
+        return true;
+    }
+    control::SendLine(ControlFd, control::FailureLine(control::Other, "unknown command"));
+    return false;
+}
+
+// Answers the commands waiting on the control channel, without blocking;
+// false once it has closed.
+bool AnswerWaiting(control::TLineReader& Control, pcap_t* Pcap, const std::string& Name) {
+    while (const auto command = Control.ReadLine(std::chrono::milliseconds(0))) {
+        Answer(*command, Pcap, Name);
+    }
+    return !Control.Closed();
+}
+
+void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control,
+            const std::string& Name) {
+    for (;;) {
+        const int handled = pcap_dispatch(Pcap, -1, pcap_dump, reinterpret_cast<u_char*>(Dumper));
+        if (handled > 0 && pcap_dump_flush(Dumper) != 0) {
+            return; // nobody reads the frames any more
+        }
+        if (handled == PCAP_ERROR) {
+            const std::string error = pcap_geterr(Pcap);
+            pcap_dump_flush(Dumper);
+            Fail(control::Other, error);
+        }
+        if (!AnswerWaiting(Control, Pcap, Name)) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    IsolateProcess();
+    if (argc != 2 || !IsSocket(ControlFd)) {
+        std::fputs("usage: sniffer-capture INTERFACE (started by the sniffer)\n", stderr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (!IsEthernetInterface(name)) {
+        Fail(control::NoDevice, "no such device");
+    }
+    const TPcap pcap = OpenAdapter(name);
+    const TDumper dumper = OpenStream(pcap.get());
+    control::SendLine(ControlFd, control::Ready);
+
+    control::TLineReader reader(ControlFd);
+    for (;;) {
+        const auto command = reader.ReadLine(std::nullopt);
+        if (!command) {
+            return EXIT_SUCCESS; // the library is gone before any frame
+        }
+        if (Answer(*command, pcap.get(), name)) {
+            break;
+        }
+    }
+    Stream(pcap.get(), dumper.get(), reader, name);
+    return EXIT_SUCCESS;
+}
