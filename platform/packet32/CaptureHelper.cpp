@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <linux/close_range.h>
 #include <linux/if_packet.h>
 #include <memory>
 #include <net/if.h>
 #include <pcap/pcap.h>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
@@ -155,19 +157,33 @@ bool AnswerWaiting(control::TLineReader& Control, pcap_t* Pcap, const std::strin
     return !Control.Closed();
 }
 
+// While frames keep coming they collect in the stream's buffer and leave in
+// large writes; once none is waiting the buffer is written out, and the
+// helper sleeps until the kernel hands over a block or a command comes.
 void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control,
             const std::string& Name) {
+    char errbuf[PCAP_ERRBUF_SIZE] = "";
+    if (pcap_setnonblock(Pcap, 1, errbuf) != 0) {
+        Fail(control::Other, errbuf);
+    }
+    pollfd waits[] = {{pcap_get_selectable_fd(Pcap), POLLIN, 0}, {ControlFd, POLLIN, 0}};
     for (;;) {
         const int handled = pcap_dispatch(Pcap, -1, pcap_dump, reinterpret_cast<u_char*>(Dumper));
-        if (handled > 0 && pcap_dump_flush(Dumper) != 0) {
-            return; // nobody reads the frames any more
-        }
         if (handled == PCAP_ERROR) {
             const std::string error = pcap_geterr(Pcap);
             pcap_dump_flush(Dumper);
             Fail(control::Other, error);
         }
-        if (!AnswerWaiting(Control, Pcap, Name)) {
+        if (handled > 0) {
+            continue;
+        }
+        if (pcap_dump_flush(Dumper) != 0) {
+            return; // nobody reads the frames any more
+        }
+        if (poll(waits, std::size(waits), -1) < 0 && errno != EINTR) {
+            Fail(control::Other, std::string("poll: ") + std::strerror(errno));
+        }
+        if (waits[1].revents != 0 && !AnswerWaiting(Control, Pcap, Name)) {
             return;
         }
     }
