@@ -1,9 +1,11 @@
 // The list's export files, read back as bytes or with independent readers.
+#include "ErrorMessage.h"
 #include "Errors.h"
 #include "ExportCsv.h"
 #include "ExportDocx.h"
 #include "ExportHtml.h"
 #include "ExportXlsx.h"
+#include "SmallTmpfs.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -191,8 +193,15 @@ TEST_F(Export, FilesThatCannotBeWritten) {
     };
     EXPECT_EQ(IoCode(ExportCsv, NoFolder), "2 File not found");
     EXPECT_EQ(IoCode(ExportCsv, Dir.string()), "21 I/O error 21"); // a folder
-    EXPECT_EQ(IoCode(ExportCsv, "/dev/full"), "101 Disk full");
-    EXPECT_EQ(IoCode(ExportHtml, "/dev/full"), "101 Disk full");
+    const SmallTmpfs Disk(16 * 1024);
+    if (Disk.Mounted() && Disk.Fill()) {
+        EXPECT_EQ(IoCode(ExportCsv, Disk.Path() + "/list.csv"), "101 Disk full");
+        EXPECT_EQ(IoCode(ExportHtml, Disk.Path() + "/list.htm"), "101 Disk full");
+        for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
+            EXPECT_EQ(MessageOf([&] { Write(Rows, Columns, Disk.Path() + "/list"); }),
+                      "Cannot write " + Disk.Path() + "/list: Disk full");
+        }
+    }
     for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
         EXPECT_THROW(Write(Rows, Columns, NoFolder), Exception);
         EXPECT_THROW(Write(Rows, Columns, Dir.string()), Exception);

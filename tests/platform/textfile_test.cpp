@@ -1,5 +1,6 @@
 #include "Errors.h"
 #include "FileBytes.h"
+#include "SmallTmpfs.h"
 #include "TextFile.h"
 
 #include <QTemporaryDir>
@@ -162,15 +163,20 @@ TEST_F(TextFileTest, OpeningBeyondTheDescriptorLimitIsTooManyOpenFiles) {
 }
 
 TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
+    const SmallTmpfs Disk(16 * 1024);
+    if (!Disk.Mounted())
+        GTEST_SKIP() << Disk.WhyNot();
+    ASSERT_TRUE(Disk.Fill());
+    const std::string Full = Disk.Path() + "/out";
     TextFile File;
-    File.Rewrite("/dev/full");
+    File.Rewrite(Full);
     File.WriteLine("buffered");
     EXPECT_EQ(ErrorOf([&] { File.Flush(); }), std::make_pair(101, std::string("Disk full")));
     // The unwritten line is kept, so the close fails as well and still closes.
     EXPECT_EQ(ErrorOf([&] { File.Close(); }), std::make_pair(101, std::string("Disk full")));
     EXPECT_FALSE(File.IsOpen());
 
-    File.Rewrite("/dev/full");
+    File.Rewrite(Full);
     const std::string Block(TextFile::BufferSize / 2, 'b');
     File.WriteLine(Block);
     EXPECT_EQ(ErrorOf([&] { File.WriteLine(Block); }).first, 101);
