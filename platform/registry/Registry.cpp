@@ -36,9 +36,11 @@ QString SettingsFileOf(const QString& Organisation, const QString& Application) 
 }
 
 // QSettings reads the file as soon as it is made, and would wait forever on a
-// FIFO or read a device without end: only a regular file, or none, is used.
-bool Usable(const QString& FileName) {
-    const TOpenedFile File = OpenRegularFile(FileName.toStdString(), TOpenFor::Reading);
+// FIFO or read a device without end: only a regular file, or none, is used;
+// to write, one that may be written.
+bool Usable(const QString& FileName, bool ForWriting) {
+    const TOpenedFile File =
+        OpenRegularFile(FileName.toStdString(), ForWriting ? TOpenFor::Writing : TOpenFor::Reading);
     if (File.Valid())
         return true;
     struct stat Info {};
@@ -66,7 +68,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
         return false;
     const QString FileName = SettingsFileOf(Names->first, Names->second);
     // The key comes into being with its first value.
-    if (!Usable(FileName) || (!CanCreate && !QFileInfo::exists(FileName)))
+    if (!Usable(FileName, CanCreate) || (!CanCreate && !QFileInfo::exists(FileName)))
         return false;
     auto Settings = std::make_unique<QSettings>(Names->first, Names->second);
     FSettings = std::move(Settings);
