@@ -4,6 +4,7 @@
 #include "OpenFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -39,18 +40,18 @@ QString SettingsFileOf(const QString& Organisation, const QString& Application) 
 // FIFO or read a device without end: only a regular file, or none, is used;
 // to write, one that may be written.
 bool Usable(const QString& FileName, bool ForWriting) {
-    const TOpenedFile File =
-        OpenRegularFile(FileName.toStdString(), ForWriting ? TOpenFor::Writing : TOpenFor::Reading);
+    const TOpenedFile File = OpenRegularFile(QFile::encodeName(FileName).toStdString(),
+                                             ForWriting ? TOpenFor::Writing : TOpenFor::Reading);
     if (File.Valid())
         return true;
     struct stat Info {};
-    return File.Error() == ENOENT && ::lstat(FileName.toLocal8Bit().constData(), &Info) != 0;
+    return File.Error() == ENOENT && ::lstat(QFile::encodeName(FileName).constData(), &Info) != 0;
 }
 
 // The file's identity and age, to tell whether a sync replaced it.
 std::optional<std::tuple<dev_t, ino_t, time_t, long, off_t>> Version(const QString& FileName) {
     struct stat Info {};
-    if (::stat(FileName.toLocal8Bit().constData(), &Info) != 0)
+    if (::stat(QFile::encodeName(FileName).constData(), &Info) != 0)
         return std::nullopt;
     return std::make_tuple(Info.st_dev, Info.st_ino, Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec,
                            Info.st_size);
@@ -70,8 +71,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     // The key comes into being with its first value.
     if (!Usable(FileName, CanCreate) || (!CanCreate && !QFileInfo::exists(FileName)))
         return false;
-    auto Settings = std::make_unique<QSettings>(Names->first, Names->second);
-    FSettings = std::move(Settings);
+    FSettings = std::make_unique<QSettings>(Names->first, Names->second);
     return true;
 }
 
