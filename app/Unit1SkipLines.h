@@ -1,5 +1,5 @@
 // The lines of a skip list box as the per-packet handler compares them: a copy
-// kept up to date from the list's model, so that no packet walks the widget.
+// kept apart from the widget, so that no packet walks it.
 #pragma once
 
 #include <QObject>
@@ -13,12 +13,15 @@ public:
     // Follows List's lines from now on.
     void Watch(QListWidget* List);
 
-    // Each line's text in UTF-8, in the list's order.
-    const std::vector<std::string>& Lines() const { return FLines; }
+    // Each line's text in UTF-8, in the list's order. The copy is made again at
+    // the first look after a change, so that filling a list line by line costs
+    // one copy, not one per line.
+    const std::vector<std::string>& Lines() const;
 
 private:
-    void Rebuild();
+    void Changed() { FStale = true; }
 
     QListWidget* FList = nullptr;
-    std::vector<std::string> FLines;
+    mutable std::vector<std::string> FLines;
+    mutable bool FStale = true;
 };

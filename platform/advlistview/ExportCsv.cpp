@@ -7,19 +7,30 @@
 
 namespace {
 
+// A spreadsheet runs a field that begins like this as a formula.
+bool StartsLikeAFormula(std::string_view Utf8) {
+    return !Utf8.empty() &&
+           std::string_view("=+-@\t\r").find(Utf8.front()) != std::string_view::npos;
+}
+
 void AppendField(std::string& Line, std::string_view Utf8) {
-    if (Utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-        Line += Utf8;
-        return;
+    const bool Guarded = StartsLikeAFormula(Utf8);
+    const bool Quoted = Utf8.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (Quoted) {
+        Line += '"';
     }
-    Line += '"';
+    if (Guarded) {
+        Line += '\'';
+    }
     for (const char C : Utf8) {
         if (C == '"') {
             Line += '"';
         }
         Line += C;
     }
-    Line += '"';
+    if (Quoted) {
+        Line += '"';
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 // Writes nothing when the list has no row or no column. A text holding a
 // comma, a double quote or a line break is quoted, its quotes doubled, so that
-// frame bytes cannot split a line or a field. Failures raise run-time I/O errors.
+// frame bytes cannot split a line or a field; a text that begins with "=", "+",
+// "-", "@", a tab or a CR gets a leading "'", so that no spreadsheet takes frame
+// bytes for a formula. Failures raise run-time I/O errors.
 void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                const std::string& FileName);

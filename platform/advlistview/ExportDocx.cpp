@@ -2,6 +2,7 @@
 
 #include "DocxParts.h"
 #include "Errors.h"
+#include "ExportTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,10 +82,6 @@ private:
     zip_error_t FError{};
 };
 
-[[noreturn]] void RaiseZipError(const std::string& FileName, const std::string& Reason) {
-    throw Exception("Cannot write " + FileName + ": " + Reason);
-}
-
 // The parts are deflated at the fastest level: the document's markup repeats
 // so much that it shrinks well all the same.
 void AddPart(zip_t* Archive, const char* Name, zip_source_t* Source) {
@@ -110,17 +107,20 @@ zip_source_t* TextSource(zip_t* Archive, const char* Text) {
 
 void ExportDocx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                 const std::string& FileName) {
+    // libzip replaces a file by renaming one of its own over it: it writes the
+    // scratch file, so that the chosen one is refused and kept as the others are.
+    TExportTarget Target(FileName);
     // libzip reads the sources only when it closes the archive, and frees them
     // with it: the document outlives the archive.
     TDocumentSource Document(Rows, Columns);
     int Error = 0;
-    TZip Archive(zip_open(FileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error));
+    TZip Archive(zip_open(Target.ScratchName().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error));
     if (!Archive) {
         zip_error_t Reason;
         zip_error_init_with_code(&Reason, Error);
         const std::string Text = zip_error_strerror(&Reason);
         zip_error_fini(&Reason);
-        RaiseZipError(FileName, Text);
+        Target.Raise(Text);
     }
     try {
         AddPart(Archive.get(), "[Content_Types].xml", TextSource(Archive.get(), DocxContentTypes));
@@ -128,10 +128,11 @@ void ExportDocx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
         AddPart(Archive.get(), "word/document.xml",
                 zip_source_function(Archive.get(), &TDocumentSource::Callback, &Document));
     } catch (const Exception& Failure) {
-        RaiseZipError(FileName, Failure.Message());
+        Target.Raise(Failure.Message());
     }
     if (zip_close(Archive.get()) != 0) {
-        RaiseZipError(FileName, zip_strerror(Archive.get()));
+        Target.Raise(zip_strerror(Archive.get()));
     }
     (void)Archive.release(); // zip_close freed it
+    Target.Commit();
 }

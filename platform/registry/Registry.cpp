@@ -1,11 +1,17 @@
 #include "Registry.h"
 
 #include "Errors.h"
+#include "OpenFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -21,6 +27,36 @@ std::optional<std::pair<QString, QString>> SettingsOf(const std::string& Key) {
     return std::make_pair(Parts[1], Parts[2]);
 }
 
+// The file of QSettings(Organisation, Application), found without opening it:
+// the organisation's own settings lie beside the folder that holds it.
+QString SettingsFileOf(const QString& Organisation, const QString& Application) {
+    const QSettings OrganisationWide(Organisation);
+    return QFileInfo(OrganisationWide.fileName())
+        .dir()
+        .filePath(Organisation + '/' + Application + ".conf");
+}
+
+// QSettings reads the file as soon as it is made, and would wait forever on a
+// FIFO or read a device without end: only a regular file, or none, is used;
+// to write, one that may be written.
+bool Usable(const QString& FileName, bool ForWriting) {
+    const TOpenedFile File = OpenRegularFile(QFile::encodeName(FileName).toStdString(),
+                                             ForWriting ? TOpenFor::Writing : TOpenFor::Reading);
+    if (File.Valid())
+        return true;
+    struct stat Info {};
+    return File.Error() == ENOENT && ::lstat(QFile::encodeName(FileName).constData(), &Info) != 0;
+}
+
+// The file's identity and age, to tell whether a sync replaced it.
+std::optional<std::tuple<dev_t, ino_t, time_t, long, off_t>> Version(const QString& FileName) {
+    struct stat Info {};
+    if (::stat(QFile::encodeName(FileName).constData(), &Info) != 0)
+        return std::nullopt;
+    return std::make_tuple(Info.st_dev, Info.st_ino, Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec,
+                           Info.st_size);
+}
+
 } // namespace
 
 TRegistry::TRegistry() = default;
@@ -31,11 +67,11 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     const auto Names = SettingsOf(Key);
     if (!Names)
         return false;
-    auto Settings = std::make_unique<QSettings>(Names->first, Names->second);
+    const QString FileName = SettingsFileOf(Names->first, Names->second);
     // The key comes into being with its first value.
-    if (!CanCreate && !QFileInfo::exists(Settings->fileName()))
+    if (!Usable(FileName, CanCreate) || (!CanCreate && !QFileInfo::exists(FileName)))
         return false;
-    FSettings = std::move(Settings);
+    FSettings = std::make_unique<QSettings>(Names->first, Names->second);
     return true;
 }
 
@@ -52,13 +88,26 @@ std::string TRegistry::ReadString(const std::string& Name) const {
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
-    if (FSettings) {
-        FSettings->setValue(QString::fromStdString(Name), QString::fromStdString(Value));
-        FSettings->sync();
-        if (FSettings->status() == QSettings::NoError)
-            return;
-    }
+    if (FSettings && Written(Name, Value))
+        return;
     throw Exception("Failed to set data for '" + Name + "'");
+}
+
+// QSettings keeps the first error it met: after a line it could not read, its
+// status says FormatError whether the write failed or not. The write then
+// shows in the file having been replaced.
+bool TRegistry::Written(const std::string& Name, const std::string& Value) {
+    const auto Before = Version(FSettings->fileName());
+    FSettings->setValue(QString::fromStdString(Name), QString::fromStdString(Value));
+    FSettings->sync();
+    switch (FSettings->status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::FormatError:
+        return Version(FSettings->fileName()) != Before;
+    default:
+        return false;
+    }
 }
 
 void TRegistry::CloseKey() {

@@ -16,7 +16,8 @@ public:
     ~TRegistry();
 
     // Opens the key below the current user's root; without CanCreate only a key
-    // that exists. Tells whether a key is now open.
+    // that exists. Tells whether a key is now open: never when its file is
+    // there but no regular file (a FIFO, a device, a link to nowhere).
     bool OpenKey(const std::string& Key, bool CanCreate);
     // The value's text, up to its first NUL; empty when no key is open or the value
     // is missing. A value that is not a string raises "Invalid data type for '<Name>'".
@@ -27,5 +28,7 @@ public:
     void CloseKey();
 
 private:
+    bool Written(const std::string& Name, const std::string& Value);
+
     std::unique_ptr<QSettings> FSettings;
 };

@@ -1,12 +1,11 @@
 #include "TextFile.h"
 
 #include "Errors.h"
+#include "OpenFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,31 +30,29 @@ TextFile::~TextFile() {
     }
 }
 
-void TextFile::Open(const std::string& FileName, int Flags, Mode NewMode) {
+void TextFile::Open(const std::string& FileName, TOpenFor Purpose, Mode NewMode) {
     if (IsOpen())
         Close();
-    const int Fd = ::open(FileName.c_str(), Flags | O_CLOEXEC, 0666);
-    if (Fd < 0)
+    TOpenedFile File = OpenRegularFile(FileName, Purpose);
+    if (!File.Valid())
+        RaiseErrno(File.Error());
+    // Emptied only once it is known to be a regular file that may be written.
+    if (NewMode == Mode::Output && ::ftruncate(File.Get(), 0) != 0)
         RaiseErrno(errno);
-    struct stat Info {};
-    if (::fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-        ::close(Fd);
-        RaiseErrno(EISDIR);
-    }
     if (!FBuffer)
         FBuffer = std::make_unique<char[]>(BufferSize);
-    FFd = Fd;
+    FFd = File.Release();
     FMode = NewMode;
     FPos = 0;
     FEnd = 0;
 }
 
 void TextFile::Rewrite(const std::string& FileName) {
-    Open(FileName, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output);
+    Open(FileName, TOpenFor::WritingOrCreating, Mode::Output);
 }
 
 void TextFile::Reset(const std::string& FileName) {
-    Open(FileName, O_RDONLY, Mode::Input);
+    Open(FileName, TOpenFor::Reading, Mode::Input);
 }
 
 void TextFile::Require(Mode Wanted) const {

@@ -2,6 +2,8 @@
 // raises EInOutError with the code of its failure.
 #pragma once
 
+#include "OpenFile.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -18,8 +20,10 @@ public:
     ~TextFile();
 
     // Creates the file, or empties it when it exists, and opens it for writing.
+    // Only a regular file is used (see OpenRegularFile): anything else raises
+    // the error of a file that cannot be opened, and is left as it is.
     void Rewrite(const std::string& FileName);
-    // Opens an existing file for reading.
+    // Opens an existing regular file for reading.
     void Reset(const std::string& FileName);
 
     // Writes the line and CR LF.
@@ -39,7 +43,7 @@ public:
 private:
     enum class Mode { Closed, Input, Output };
 
-    void Open(const std::string& FileName, int Flags, Mode NewMode);
+    void Open(const std::string& FileName, TOpenFor Purpose, Mode NewMode);
     void Require(Mode Wanted) const;
     bool Fill();
     void Append(std::string_view Data);

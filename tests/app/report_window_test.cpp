@@ -1,6 +1,10 @@
 // The Reports page's summary as the user sees it in the report list.
+#include "FifoWatchdog.h"
 #include "FlowWindow.h"
 #include "TestApplication.h"
+
+#include <chrono>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +51,26 @@ TEST_F(ReportPage, AnEmptyReportGivesNoRowsAndNoMessage) {
     QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
     EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
     EXPECT_TRUE(Boxes.Boxes().empty());
+}
+
+// A FIFO as the report held the window in open() for ever.
+TEST_F(ReportPage, AReportThatIsAFifoIsRefusedAtTheSummaryAndAtTheStart) {
+    using namespace std::chrono_literals;
+    TForm1& w = Create();
+    ASSERT_EQ(::mkfifo(ReportFileName().c_str(), 0644), 0);
+    const TFifoWatchdog watchdog(ReportFileName(), 5s);
+    QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
+    EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
+    EXPECT_EQ(Boxes.Texts(), QStringList{"File access denied."});
+
+    Boxes.Clear();
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(Boxes.Texts(), QStringList{"File access denied."});
+    EXPECT_FALSE(Sniffing);
+    EXPECT_FALSE(watchdog.Fired());
+    struct stat info {};
+    ASSERT_EQ(::lstat(ReportFileName().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The default adapter and the start option: read when the window first shows,
 // written by Save configuration, and what a failure on either way leaves.
+#include "FifoWatchdog.h"
 #include "SetupWindow.h"
 
 #include <QListWidget>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +234,42 @@ TEST_F(Settings, ASkipListThatCannotBeSavedEndsSaveConfigurationAfterTheValues) 
     EXPECT_EQ(Stored("def_adapter"), "0");
     EXPECT_EQ(Stored("start"), "TRUE");
     EXPECT_FALSE(Exists(IpSkipListName));
+}
+
+// QSettings held the window in open() for ever on a FIFO as the settings file.
+TEST_F(Settings, ASettingsFileThatIsAFifoReadsAsNoSettingsAndIsNotWritten) {
+    using namespace std::chrono_literals;
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    ASSERT_EQ(::mkfifo(SettingsFile().c_str(), 0644), 0);
+    const TFifoWatchdog watchdog(SettingsFile(), 5s);
+    TForm1& window = Start();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_EQ(window.combobox1->currentIndex(), 0);
+    EXPECT_EQ(window.combobox2->currentIndex(), 0);
+    EXPECT_FALSE(window.startbox->isChecked());
+    EXPECT_FALSE(CaptureRan());
+
+    window.SpeedButton3->click();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Failed to set data for 'def_adapter'"});
+    EXPECT_FALSE(Exists(PortSkipListName));
+    EXPECT_FALSE(watchdog.Fired());
+    struct stat info {};
+    ASSERT_EQ(::lstat(SettingsFile().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A line that the settings cannot read was taken for a failed write.
+TEST_F(Settings, SaveConfigurationOverALineThatCannotBeReadSavesEverything) {
+    PutSettings("[General]\ndef_adapter=1\n[broken\n");
+    TForm1& window = Start();
+    ASSERT_EQ(window.combobox2->currentIndex(), 1);
+    window.startbox->setChecked(true);
+    window.SpeedButton3->click();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_EQ(Stored("def_adapter"), "1");
+    EXPECT_EQ(Stored("start"), "TRUE");
+    EXPECT_TRUE(Exists(PortSkipListName));
+    EXPECT_TRUE(Exists(IpSkipListName));
 }
 
 TEST_F(Settings, TheConfigurationMenuItemShowsTheSetupPage) {

@@ -3,10 +3,14 @@
 #include "ProgramFile.h"
 #include "SkipListFile.h"
 #include "SmallTmpfs.h"
+#include "SpecialFiles.h"
+#include "WithinTime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -132,6 +136,75 @@ TEST_F(SkipListFileTest, ASaveInterruptedWhileWritingKeepsTheOldContentWhole) {
     SaveSkipList(List(), {"21"});
     EXPECT_EQ(GetBytes(List()), "21\r\n");
     EXPECT_EQ(FilesIn(Dir.path().toStdString()), Entries{"skiplist.cfg"});
+}
+
+// Each action runs in a child with a time limit: a FIFO would hold it in open()
+// for ever, /dev/zero would read until memory runs out.
+TEST_F(SkipListFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
+    using namespace std::chrono_literals;
+    const std::string CannotOpen = "Cannot open file " + List();
+    const std::string CannotCreate = "Cannot create file " + List();
+    const struct {
+        TSpecial Kind;
+        std::string Load;
+    } Cases[] = {
+        {TSpecial::Fifo, CannotOpen},
+        {TSpecial::DevZero, CannotOpen},
+        {TSpecial::Directory, CannotOpen},
+        {TSpecial::DanglingLink, "no error"}, // no file: the list stays empty
+        {TSpecial::ReadOnly, "no error"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Kind));
+        std::filesystem::remove_all(Dir.path().toStdString());
+        std::filesystem::create_directory(Dir.path().toStdString());
+        MakeSpecial(Case.Kind, List());
+        const std::string Before = WhatIsAt(List());
+        EXPECT_EQ(MessageWithin(2s, [&] { LoadSkipList(List()); }), Case.Load);
+        EXPECT_EQ(MessageWithin(2s, [&] { SaveSkipList(List(), {"80"}); }), CannotCreate);
+        EXPECT_EQ(WhatIsAt(List()), Before);
+    }
+    EXPECT_EQ(LoadSkipList(List()), Entries{"kept"});
+}
+
+TEST_F(SkipListFileTest, ASaveKeepsTheFilesModeAndItsLink) {
+    SaveSkipList(List(), {"80"});
+    ASSERT_EQ(::chmod(List().c_str(), 0640), 0);
+    SaveSkipList(List(), {"443"});
+    struct stat Info {};
+    ASSERT_EQ(::stat(List().c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    EXPECT_EQ(GetBytes(List()), "443\r\n");
+
+    const std::string Real = Dir.filePath("lists/real.cfg").toStdString();
+    QDir(Dir.path()).mkdir("lists");
+    PutBytes(Real, "old\r\n");
+    ASSERT_EQ(::chmod(Real.c_str(), 0600), 0);
+    std::filesystem::remove(List());
+    std::filesystem::create_symlink("lists/real.cfg", List());
+    SaveSkipList(List(), {"21", "22"});
+    EXPECT_TRUE(std::filesystem::is_symlink(List()));
+    EXPECT_EQ(GetBytes(Real), "21\r\n22\r\n");
+    ASSERT_EQ(::stat(Real.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0600u);
+    EXPECT_EQ(FilesIn(Dir.filePath("lists").toStdString()), Entries{"real.cfg"});
+}
+
+// Another user may plant a link under the temporary file's name, to have a
+// save write over a file of the link's choice.
+TEST_F(SkipListFileTest, ALinkPlantedAsTheTemporaryFileIsNeverFollowed) {
+    const std::string Victim = Dir.filePath("victim").toStdString();
+    PutBytes(Victim, "precious");
+    std::filesystem::create_symlink(Victim, List() + ".new");
+    SaveSkipList(List(), {"80"});
+    EXPECT_EQ(GetBytes(Victim), "precious");
+    EXPECT_EQ(GetBytes(List()), "80\r\n");
+    EXPECT_EQ(FilesIn(Dir.path().toStdString()), (Entries{"skiplist.cfg", "victim"}));
+}
+
+TEST_F(SkipListFileTest, LoadingStopsAtTheFirstNul) {
+    PutBytes(List(), std::string("80\r\n443\0", 8) + std::string(8 << 20, 'x'));
+    EXPECT_EQ(LoadSkipList(List()), (Entries{"80", "443"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The two skip lists as the user edits them on the Setup page, their files,
 // and the double click that offers a packet's source address.
+#include "FifoWatchdog.h"
 #include "SetupWindow.h"
 #include "SmallTmpfs.h"
 
@@ -189,6 +190,49 @@ TEST_F(SkipLists, AnUnwritableDirectoryKeepsTheListsChangeAndTheFilesOldContent)
         EXPECT_EQ(GetBytes(file), "old\r\n");
         Close();
     }
+}
+
+// A FIFO under a list's name held the window in open() for ever at start-up.
+TEST_F(SkipLists, AListFileThatIsAFifoIsReportedAndTheWindowGoesOn) {
+    using namespace std::chrono_literals;
+    for (const Side& side : Sides) {
+        SCOPED_TRACE(side.Name);
+        QDir(Program.path()).removeRecursively();
+        QDir().mkpath(Program.path());
+        const std::string file = FileIn(side.File);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        boxes.Clear();
+        const TFifoWatchdog watchdog(file, 5s);
+        const SetupPage page(Start(), side);
+        EXPECT_EQ(boxes.Texts(),
+                  QStringList{QString::fromStdString("Cannot open file " + file + ".")});
+        EXPECT_TRUE(page.List()->count() == 0);
+
+        boxes.Clear();
+        page.Add("80");
+        EXPECT_EQ(boxes.Texts(),
+                  QStringList{QString::fromStdString("Cannot create file " + file + ".")});
+        EXPECT_EQ(Lines(page.List()), Entries{"80"});
+        EXPECT_FALSE(watchdog.Fired());
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        Close();
+    }
+}
+
+// Loading once took minutes: each line rebuilt the packets' copy of the list.
+TEST_F(SkipLists, AHundredThousandLineListLoadsWholeAtStartUp) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += std::to_string(i) + "\r\n";
+    PutBytes(FileIn(PortSkipListName), bytes);
+    const SetupPage page(Start(), Sides[0]);
+    ASSERT_EQ(page.List()->count(), 100000);
+    EXPECT_EQ(page.List()->item(99999)->text(), "99999");
+    page.Add("x");
+    EXPECT_EQ(GetBytes(FileIn(PortSkipListName)), bytes + "x\r\n");
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
 }
 
 // Packet rows as the per-packet handler adds them: caption, IO, Source,

@@ -1,10 +1,15 @@
 // The list's export files, read back as bytes or with independent readers.
+#include "ErrorMessage.h"
 #include "Errors.h"
 #include "ExportCsv.h"
 #include "ExportDocx.h"
 #include "ExportHtml.h"
 #include "ExportXlsx.h"
+#include "SmallTmpfs.h"
+#include "SpecialFiles.h"
+#include "WithinTime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -191,13 +196,95 @@ TEST_F(Export, FilesThatCannotBeWritten) {
     };
     EXPECT_EQ(IoCode(ExportCsv, NoFolder), "2 File not found");
     EXPECT_EQ(IoCode(ExportCsv, Dir.string()), "21 I/O error 21"); // a folder
-    EXPECT_EQ(IoCode(ExportCsv, "/dev/full"), "101 Disk full");
-    EXPECT_EQ(IoCode(ExportHtml, "/dev/full"), "101 Disk full");
+    const SmallTmpfs Disk(16 * 1024);
+    if (Disk.Mounted() && Disk.Fill()) {
+        EXPECT_EQ(IoCode(ExportCsv, Disk.Path() + "/list.csv"), "101 Disk full");
+        EXPECT_EQ(IoCode(ExportHtml, Disk.Path() + "/list.htm"), "101 Disk full");
+        for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
+            EXPECT_EQ(MessageOf([&] { Write(Rows, Columns, Disk.Path() + "/list"); }),
+                      "Cannot write " + Disk.Path() + "/list: Disk full");
+        }
+    }
     for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
         EXPECT_THROW(Write(Rows, Columns, NoFolder), Exception);
         EXPECT_THROW(Write(Rows, Columns, Dir.string()), Exception);
     }
     EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
+// A spreadsheet runs a field that starts like a formula: frame bytes must not.
+TEST_F(Export, CsvGuardsTextsThatStartLikeAFormula) {
+    const struct {
+        std::string Text;
+        std::string Field;
+    } Cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1", "'+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"=a,b", "\"'=a,b\""},
+        // Not at the start, or not such a character: as it is.
+        {"a=b", "a=b"},
+        {"1-2", "1-2"},
+        {" =x", " =x"},
+        {"'x", "'x"},
+        {"", ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        Rows.Clear();
+        Add({"", "I", Case.Text});
+        ExportCsv(Rows, Columns, Path("guard.csv"));
+        EXPECT_EQ(Read(Path("guard.csv")), "S,IO,Data\r\n,I," + Case.Field + "\r\n");
+    }
+}
+
+// All four exports treat an existing target alike; each runs in a child with a
+// time limit, since a FIFO would hold it in open() for ever.
+TEST_F(Export, SpecialTargetsAreRefusedAndLeftAsTheyWere) {
+    using namespace std::chrono_literals;
+    Add({"", "I", "x"});
+    const std::string Name = Path("target");
+    const auto Reason = [](TSpecial Kind) {
+        return Kind == TSpecial::Directory ? "I/O error 21" : "File access denied";
+    };
+    for (const TSpecialCase& Case : SpecialCases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Expected[] = {
+            "File " + Name + " not found",
+            Reason(Case.Kind),
+            "Cannot write " + Name + ": " + Reason(Case.Kind),
+            "Cannot write " + Name + ": " + Reason(Case.Kind),
+        };
+        const Exporter Exporters[] = {ExportHtml, ExportCsv, ExportDocx, ExportXlsx};
+        for (std::size_t I = 0; I < std::size(Exporters); ++I) {
+            SCOPED_TRACE(I);
+            fs::remove_all(Name);
+            MakeSpecial(Case.Kind, Name);
+            const std::string Before = WhatIsAt(Name);
+            EXPECT_EQ(MessageWithin(5s, [&] { Exporters[I](Rows, Columns, Name); }), Expected[I]);
+            EXPECT_EQ(WhatIsAt(Name), Before);
+        }
+    }
+}
+
+TEST_F(Export, AReplacedFileKeepsItsModeAndItsLink) {
+    Add({"", "I", "x"});
+    for (const Exporter& Write :
+         {Exporter(ExportHtml), Exporter(ExportCsv), Exporter(ExportDocx), Exporter(ExportXlsx)}) {
+        fs::remove_all(Path("real"));
+        fs::remove_all(Path("link"));
+        std::ofstream(Path("real")) << "old";
+        fs::permissions(Path("real"), fs::perms(0640));
+        fs::create_symlink("real", Path("link"));
+        Write(Rows, Columns, Path("link"));
+        EXPECT_TRUE(fs::is_symlink(Path("link")));
+        EXPECT_EQ(fs::status(Path("real")).permissions(), fs::perms(0640));
+        EXPECT_GT(fs::file_size(Path("real")), 3u);
+    }
 }
 
 // Texts that a careless writer would turn into numbers, formulas or broken XML.

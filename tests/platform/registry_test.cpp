@@ -2,10 +2,14 @@
 #include "ErrorMessage.h"
 #include "FileBytes.h"
 #include "Registry.h"
+#include "SmallTmpfs.h"
+#include "SpecialFiles.h"
+#include "WithinTime.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -108,6 +112,65 @@ TEST_F(RegistryTest, AWriteThatCannotReachTheFileFails) {
     Registry.OpenKey(Key, true);
     EXPECT_EQ(MessageOf([&] { Registry.WriteString("def_adapter", "0"); }),
               "Failed to set data for 'def_adapter'");
+}
+
+// QSettings would read a FIFO for ever and /dev/zero until memory runs out, so
+// each case runs in a child with a time limit. What is under the name reads as
+// no key, and cannot be written.
+TEST_F(RegistryTest, SpecialSettingsFilesAreNeitherWaitedOnNorReplaced) {
+    using namespace std::chrono_literals;
+    const auto Read = [] {
+        TRegistry Registry;
+        const bool Open = Registry.OpenKey(Key, false);
+        throw Exception((Open ? "open '" : "closed '") + Registry.ReadString("start") + "'");
+    };
+    const auto Write = [] {
+        TRegistry Registry;
+        Registry.OpenKey(Key, true);
+        Registry.WriteString("def_adapter", "0");
+    };
+    for (const TSpecialCase& Case : SpecialCases) {
+        SCOPED_TRACE(Case.Name);
+        QDir(ConfigHome().filePath("mirlond")).removeRecursively();
+        QDir(ConfigHome().path()).mkpath("mirlond");
+        MakeSpecial(Case.Kind, SettingsFile());
+        const std::string Before = WhatIsAt(SettingsFile());
+        EXPECT_EQ(MessageWithin(5s, Read),
+                  Case.Kind == TSpecial::ReadOnly ? "open ''" : "closed ''");
+        EXPECT_EQ(MessageWithin(5s, Write), "Failed to set data for 'def_adapter'");
+        EXPECT_EQ(WhatIsAt(SettingsFile()), Before);
+    }
+}
+
+// QSettings keeps saying FormatError after a line it could not read, also
+// once a write has succeeded.
+TEST_F(RegistryTest, ALineThatCannotBeReadDoesNotFailTheWrite) {
+    const std::string Malformed = "[General]\nstart=FALSE\n[broken\n";
+    PutSettings(Malformed);
+    ASSERT_EQ(QSettings("mirlond", "sniffer").status(), QSettings::FormatError);
+    {
+        TRegistry Registry;
+        Registry.OpenKey(Key, true);
+        Registry.WriteString("def_adapter", "2");
+        Registry.WriteString("start", "TRUE");
+    }
+    EXPECT_EQ(ReadBack("def_adapter"), "2");
+    EXPECT_EQ(ReadBack("start"), "TRUE");
+
+    // A write that fails is still one.
+    const SmallTmpfs Disk(64 * 1024);
+    if (!Disk.Mounted())
+        GTEST_SKIP() << Disk.WhyNot();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(Disk.Path()));
+    QDir(QString::fromStdString(Disk.Path())).mkpath("mirlond");
+    PutBytes(Disk.Path() + "/mirlond/sniffer.conf", Malformed);
+    ASSERT_TRUE(Disk.MakeReadOnly());
+    TRegistry Registry;
+    Registry.OpenKey(Key, true);
+    EXPECT_EQ(MessageOf([&] { Registry.WriteString("def_adapter", "2"); }),
+              "Failed to set data for 'def_adapter'");
+    EXPECT_EQ(GetBytes(Disk.Path() + "/mirlond/sniffer.conf"), Malformed);
 }
 
 TEST_F(RegistryTest, OnlyTheUsersSoftwareKeysOpen) {

@@ -1,9 +1,14 @@
 #include "Errors.h"
 #include "FileBytes.h"
+#include "SmallTmpfs.h"
+#include "SpecialFiles.h"
 #include "TextFile.h"
+#include "WithinTime.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <exception>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -162,18 +167,73 @@ TEST_F(TextFileTest, OpeningBeyondTheDescriptorLimitIsTooManyOpenFiles) {
 }
 
 TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
+    const SmallTmpfs Disk(16 * 1024);
+    if (!Disk.Mounted())
+        GTEST_SKIP() << Disk.WhyNot();
+    ASSERT_TRUE(Disk.Fill());
+    const std::string Full = Disk.Path() + "/out";
     TextFile File;
-    File.Rewrite("/dev/full");
+    File.Rewrite(Full);
     File.WriteLine("buffered");
     EXPECT_EQ(ErrorOf([&] { File.Flush(); }), std::make_pair(101, std::string("Disk full")));
     // The unwritten line is kept, so the close fails as well and still closes.
     EXPECT_EQ(ErrorOf([&] { File.Close(); }), std::make_pair(101, std::string("Disk full")));
     EXPECT_FALSE(File.IsOpen());
 
-    File.Rewrite("/dev/full");
+    File.Rewrite(Full);
     const std::string Block(TextFile::BufferSize / 2, 'b');
     File.WriteLine(Block);
     EXPECT_EQ(ErrorOf([&] { File.WriteLine(Block); }).first, 101);
+}
+
+// The report and the text exports open their files here. Each action runs in a
+// child with a time limit: a FIFO would hold it in open() for ever, and
+// /dev/zero would read until memory runs out.
+TEST_F(TextFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
+    using namespace std::chrono_literals;
+    const std::string Denied = "File access denied";
+    const struct {
+        TSpecial Kind;
+        std::string Reset;
+        std::string Rewrite;
+    } Cases[] = {
+        {TSpecial::Fifo, Denied, Denied},
+        {TSpecial::DevZero, Denied, Denied},
+        {TSpecial::Directory, "I/O error 21", "I/O error 21"},
+        {TSpecial::DanglingLink, "File not found", Denied},
+        {TSpecial::ReadOnly, "no error", Denied},
+    };
+    const std::string Name = PathOf("report.data");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Kind));
+        std::filesystem::remove_all(Dir.path().toStdString());
+        std::filesystem::create_directory(Dir.path().toStdString());
+        MakeSpecial(Case.Kind, Name);
+        const std::string Before = WhatIsAt(Name);
+        const auto ReadWhole = [&] {
+            TextFile File;
+            File.Reset(Name);
+            while (!File.Eof())
+                File.ReadLine();
+        };
+        EXPECT_EQ(MessageWithin(2s, ReadWhole), Case.Reset);
+        EXPECT_EQ(MessageWithin(2s, [&] { TextFile().Rewrite(Name); }), Case.Rewrite);
+        EXPECT_EQ(WhatIsAt(Name), Before);
+    }
+}
+
+TEST_F(TextFileTest, RewriteKeepsTheFilesModeAndItsLink) {
+    Put("target", "old content\r\n");
+    ASSERT_EQ(::chmod(PathOf("target").c_str(), 0640), 0);
+    std::filesystem::create_symlink("target", PathOf("link"));
+    TextFile File;
+    File.Rewrite(PathOf("link"));
+    File.WriteLine("new");
+    File.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("link")));
+    EXPECT_EQ(Get("target"), "new\r\n");
+    EXPECT_EQ(std::filesystem::status(PathOf("target")).permissions(),
+              std::filesystem::perms(0640));
 }
 
 TEST_F(TextFileTest, OperationsOnAClosedFileOrAgainstItsDirectionFail) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -35,6 +36,21 @@ public:
     }
 
     bool Mounted() const { return FMounted; }
+    // Takes up every free byte with a file of its own, so that the next write
+    // anywhere on it fails with a full disk.
+    bool Fill() const {
+        const std::string Filler = Path() + "/.filler";
+        std::FILE* File = std::fopen(Filler.c_str(), "wb");
+        if (File == nullptr)
+            return false;
+        std::setvbuf(File, nullptr, _IONBF, 0);
+        const std::string Block(4096, 'f');
+        while (std::fwrite(Block.data(), 1, Block.size(), File) == Block.size()) {
+        }
+        std::fwrite(Block.data(), 1, 1, File);
+        std::fclose(File);
+        return true;
+    }
     // Nothing can be created or changed on it from then on, not even by root.
     bool MakeReadOnly() const {
         return ::mount(nullptr, Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
