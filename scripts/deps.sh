@@ -5,8 +5,13 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpcap-dev libxlsxwriter-dev
     libzip-dev libcap2-bin fonts-liberation2)
 
-# Only the capture benchmark needs it, as the peer it is compared with.
-BENCH_PACKAGES=(tcpdump)
+# The benchmarks: tcpdump is the peer the capture benchmarks compare with
+# (the summary's peer is the system's awk), Xvfb the virtual display of the
+# window's burst.
+BENCH_PACKAGES=(tcpdump xvfb x11-utils)
+
+# Pictures of the window on a virtual display (scripts/screenshots.sh).
+SCREENSHOT_PACKAGES=(xvfb xdotool x11-apps x11-utils netpbm)
 
 # What the tests need on top: a second compiler with sanitizers and libFuzzer,
 # the test framework and the formatter.

@@ -9,7 +9,7 @@ out=${1:?usage: scripts/screenshots.sh DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb xdotool x11-apps x11-utils netpbm
+ensure_packages "${BUILD_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build sniffer
 
