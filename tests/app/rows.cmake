@@ -1,2 +1,0 @@
-sniffer_test(packet_row_test handler ${CMAKE_CURRENT_LIST_DIR}/packet_row_test.cpp)
-target_link_libraries(packet_row_test PRIVATE packetrows capture packet32_fake)

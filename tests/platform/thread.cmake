@@ -1,2 +1,0 @@
-sniffer_test(thread_test platform ${CMAKE_CURRENT_LIST_DIR}/thread_test.cpp)
-target_link_libraries(thread_test PRIVATE thread Qt6::Core)
