@@ -5,6 +5,7 @@
 #include "FlatHint.h"
 #include "Guard.h"
 #include "ImageList.h"
+#include "ReportList.h"
 #include "StatusPanel.h"
 #include "ipwatchwinshoe.h"
 
@@ -165,10 +166,9 @@ void TForm1::SetUpLists() {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // fixed rows and columns
         MakeReadOnlyList(list);
     }
-    MakeReadOnlyList(ListView4);
     SetColumnWidths(ListView3, {200, 200});
     SetColumnWidths(ListView2, {125, 75, 125, 75});
-    SetColumnWidths(ListView4, {100, 125, 150, 150});
+    AddReportColumns(*ListView4);
     SetUpPacketList();
 }
 

@@ -1,21 +1,11 @@
 // The Reports page's summary as the user sees it in the report list.
 #include "FlowWindow.h"
+#include "ShownRows.h"
 #include "TestApplication.h"
 
 namespace {
 
 class ReportPage : public FlowWindow {};
-
-std::vector<QStringList> Rows(const QTreeWidget& List) {
-    std::vector<QStringList> rows;
-    for (int r = 0; r < List.topLevelItemCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c)
-            cells << List.topLevelItem(r)->text(c);
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 TEST_F(ReportPage, TheButtonFillsTheListWithOneNumberedRowPerAddress) {
     TForm1& w = Create();
@@ -24,9 +14,13 @@ TEST_F(ReportPage, TheButtonFillsTheListWithOneNumberedRowPerAddress) {
                                             {"2", "10.0.0.7", "1", "60"}};
     for (int run = 0; run < 2; ++run) { // running it again gives the same rows
         QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
-        EXPECT_EQ(Rows(*w.ListView4), expected);
+        EXPECT_EQ(ShownRows(*w.ListView4), expected);
     }
-    EXPECT_TRUE(w.ListView4->topLevelItem(0)->textAlignment(3) & Qt::AlignRight);
+    const QAbstractItemModel& model = *w.ListView4->model();
+    EXPECT_TRUE(model.index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignRight);
+    EXPECT_TRUE(model.index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignLeft);
     EXPECT_TRUE(Boxes.Boxes().empty());
 }
 
@@ -34,10 +28,10 @@ TEST_F(ReportPage, AMissingReportIsSaidAndLeavesTheListEmpty) {
     TForm1& w = Create();
     PutBytes(ReportFileName(), "a\r\n1\r\n");
     QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
-    ASSERT_EQ(w.ListView4->topLevelItemCount(), 1);
+    ASSERT_EQ(ShownRows(*w.ListView4).size(), 1u);
     QFile::remove(QString::fromStdString(ReportFileName()));
     QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
-    EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
+    EXPECT_TRUE(ShownRows(*w.ListView4).empty());
     EXPECT_EQ(Boxes.Texts(), QStringList{"File not found."});
 }
 
@@ -45,7 +39,7 @@ TEST_F(ReportPage, AnEmptyReportGivesNoRowsAndNoMessage) {
     TForm1& w = Create();
     PutBytes(ReportFileName(), "");
     QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
-    EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
+    EXPECT_TRUE(ShownRows(*w.ListView4).empty());
     EXPECT_TRUE(Boxes.Boxes().empty());
 }
 

@@ -1,6 +1,7 @@
 // Capture start and stop as the user drives them: the window's two states,
 // the menu items, the question, and every way a start or a stop can fail.
 #include "FlowWindow.h"
+#include "ShownRows.h"
 #include "SmallTmpfs.h"
 #include "TestApplication.h"
 
@@ -118,10 +119,9 @@ TEST_F(StartStop, YesRunsTheReportAndShowsItsPage) {
     Boxes.SetAnswer(QMessageBox::Yes);
     Stop();
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet4);
-    ASSERT_EQ(w.ListView4->topLevelItemCount(), 2);
-    EXPECT_EQ(w.ListView4->topLevelItem(0)->text(1), "192.0.2.1");
-    EXPECT_EQ(w.ListView4->topLevelItem(0)->text(2), "2");
-    EXPECT_EQ(w.ListView4->topLevelItem(0)->text(3), "148");
+    const std::vector<QStringList> rows = ShownRows(*w.ListView4);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"1", "192.0.2.1", "2", "148"}));
 }
 
 TEST_F(StartStop, StopWithoutACaptureRestoresTheIdleLookAndAsksNothing) {
