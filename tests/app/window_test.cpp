@@ -221,7 +221,14 @@ TEST_F(Window, MenusListTheirItemsAndSeparatorsInOrder) {
             EXPECT_EQ(item->isSeparator(), caption == nullptr) << name;
             EXPECT_EQ(item->text(), caption ? QString::fromLatin1(caption) : item->text());
             EXPECT_TRUE(item->shortcut().isEmpty()) << name;
+            // A separator is a line the user sees, the menu's last one too.
+            if (item->isSeparator()) {
+                const int height = menu->actionGeometry(items[i]).height();
+                EXPECT_GT(height, 0) << name;
+                EXPECT_EQ(height, window.File1->actionGeometry(window.N1).height()) << name;
+            }
         }
+        EXPECT_TRUE(items.last()->isSeparator());
     }
 }
 
@@ -244,6 +251,14 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
         EXPECT_TRUE(tabs->isTabVisible(i));
     }
     EXPECT_EQ(tabs->currentWidget(), window.TabSheet1);
+    // Each page's content area, as the shown window lays it out.
+    window.show();
+    for (QWidget* page : {window.TabSheet1, window.TabSheet4, window.TabSheet2, window.TabSheet3}) {
+        tabs->setCurrentWidget(page);
+        EXPECT_EQ(page->width(), 839) << page->objectName().toStdString();
+        EXPECT_EQ(page->height(), 327) << page->objectName().toStdString();
+    }
+    tabs->setCurrentWidget(window.TabSheet1);
 
     // The packet list's columns.
     const std::vector<std::pair<std::string, int>> columns{
