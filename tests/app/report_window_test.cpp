@@ -24,6 +24,30 @@ TEST_F(ReportPage, TheButtonFillsTheListWithOneNumberedRowPerAddress) {
     EXPECT_TRUE(Boxes.Boxes().empty());
 }
 
+TEST_F(ReportPage, TheListDrawsGridLinesBetweenItsCells) {
+    TForm1& w = Create();
+    PutBytes(ReportFileName(), "10.0.0.1\r\n5\r\n10.0.0.2\r\n7\r\n");
+    w.PageControl1->setCurrentWidget(w.TabSheet4);
+    w.show();
+    QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
+    ASSERT_EQ(ShownRows(*w.ListView4).size(), 2u);
+    TAdvListView& list = *w.ListView4;
+    const QImage image = list.viewport()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const auto pixel = [&](int X, int Y) { return image.pixelColor(QPoint(X, Y) * scale); };
+    // Row 0 of the "Hits" column: the cell's middle is empty, its edges are lines.
+    const int left = list.columnViewportPosition(2);
+    const int right = left + list.columnWidth(2) - 1;
+    const int top = list.rowViewportPosition(0);
+    const int bottom = top + list.rowHeight(0) - 1;
+    const int middleX = (left + right) / 2;
+    const int middleY = (top + bottom) / 2;
+    const QColor inside = pixel(middleX, middleY);
+    EXPECT_NE(pixel(right, middleY), inside);
+    EXPECT_NE(pixel(middleX, bottom), inside);
+    EXPECT_EQ(pixel(right, middleY), pixel(middleX, bottom));
+}
+
 TEST_F(ReportPage, AMissingReportIsSaidAndLeavesTheListEmpty) {
     TForm1& w = Create();
     PutBytes(ReportFileName(), "a\r\n1\r\n");
