@@ -158,8 +158,7 @@ TEST_F(Panels, ATickWithBytesButNoPacketsKeepsTheAverage) {
     SmallTmpfs full(4096);
     if (!full.Mounted())
         GTEST_SKIP() << full.WhyNot();
-    TForm1& w = Create(QString::fromStdString(full.Path()));
-    w.Timer1->stop(); // the tick would write the records out first
+    TForm1& w = CreateUntimed(full.Path());
     FlowTestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
     Start();
     ASSERT_TRUE(Deliver(std::vector<Bytes>(400, Ipv4()), 60));

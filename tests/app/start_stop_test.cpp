@@ -156,8 +156,7 @@ TEST_F(StartStop, StartEmptiesThePacketListAlsoWhenTheEngineThenFails) {
 // The window closed in the middle of a capture, with frames still coming:
 // every frame handled has both its records in the file, whole.
 TEST_F(StartStop, ClosingTheWindowDuringACaptureKeepsEveryRecord) {
-    TForm1& w = Create();
-    w.Timer1->stop(); // no write-out by the tick: the close writes the rest
+    TForm1& w = CreateUntimed(dir.path().toStdString());
     Start();
     // More records than the write buffer holds.
     ASSERT_TRUE(Deliver(std::vector<Bytes>(3000, UdpFrame()), 60));
@@ -251,8 +250,7 @@ TEST_F(StartStop, ACloseThatFailsEndsStopWithTheCaptureOverAndTheRestAsItWas) {
     SmallTmpfs full(4096);
     if (!full.Mounted())
         GTEST_SKIP() << full.WhyNot();
-    TForm1& w = Create(QString::fromStdString(full.Path()));
-    w.Timer1->stop(); // the tick would write the records out first
+    TForm1& w = CreateUntimed(full.Path());
     Start();
     // More records than the file system holds, fewer than the buffer does.
     std::vector<Bytes> many(400, UdpFrame());
