@@ -14,21 +14,38 @@ std::uint64_t Mixed(std::uint64_t Value) {
     return Value ^ (Value >> 29);
 }
 
+template <typename T>
+std::uint64_t Load(const char* At) {
+    T Value;
+    std::memcpy(&Value, At, sizeof Value);
+    return Value;
+}
+
 } // namespace
 
-// Eight bytes at a time: the texts are mostly addresses of up to 15 bytes,
-// for which a general byte hash costs more than the rest of a look-up.
+// A few whole-word reads, the first and last of them overlapping: the texts
+// are mostly addresses of up to 15 bytes, for which a byte-wise hash costs
+// more than the rest of a look-up.
 std::uint32_t TallyTable::HashOf(std::string_view Key) {
-    std::uint64_t Hash = 0x9e3779b97f4a7c15u ^ Key.size();
-    std::uint64_t Word = 0;
-    while (Key.size() >= sizeof Word) {
-        std::memcpy(&Word, Key.data(), sizeof Word);
-        Hash = Mixed(Hash ^ Word) * 0x94d049bb133111ebu;
-        Key.remove_prefix(sizeof Word);
+    const char* const At = Key.data();
+    const std::size_t Size = Key.size();
+    std::uint64_t First = 0;
+    std::uint64_t Last = 0;
+    if (Size >= 8) {
+        First = Load<std::uint64_t>(At);
+        Last = Load<std::uint64_t>(At + Size - 8);
+        for (std::size_t I = 8; I + 8 < Size; I += 8)
+            First = Mixed(First ^ Load<std::uint64_t>(At + I)) * 0x94d049bb133111ebu;
+    } else if (Size >= 4) {
+        First = Load<std::uint32_t>(At);
+        Last = Load<std::uint32_t>(At + Size - 4);
+    } else if (Size > 0) {
+        First = static_cast<unsigned char>(At[0]) |
+                std::uint64_t{static_cast<unsigned char>(At[Size / 2])} << 8 |
+                std::uint64_t{static_cast<unsigned char>(At[Size - 1])} << 16;
     }
-    Word = 0;
-    std::memcpy(&Word, Key.data(), Key.size());
-    Hash = Mixed(Mixed(Hash ^ Word) * 0x94d049bb133111ebu);
+    const std::uint64_t Hash =
+        Mixed(Mixed(First ^ 0x9e3779b97f4a7c15u) * 0x94d049bb133111ebu ^ Last ^ Size);
     return static_cast<std::uint32_t>(Hash ^ (Hash >> 32));
 }
 
@@ -61,8 +78,7 @@ void TallyTable::PrefetchSlot(std::uint32_t Hash) const {
 }
 
 void TallyTable::PrefetchEntry(std::uint32_t Hash) const {
-    const std::uint64_t Slot = FSlots[Hash & (FSlots.size() - 1)];
-    if (Slot != 0)
+    if (const std::uint64_t Slot = FSlots[Hash & (FSlots.size() - 1)]; Slot != 0)
         __builtin_prefetch(&FEntries[static_cast<std::uint32_t>(Slot) - 1]);
 }
 
