@@ -48,6 +48,23 @@ TEST_F(ReportPage, TheListDrawsGridLinesBetweenItsCells) {
     EXPECT_EQ(pixel(right, middleY), pixel(middleX, bottom));
 }
 
+// The list has no images: its rows are as high as a line of its text, as in
+// a tree list of the same font, and its grid line.
+TEST_F(ReportPage, RowsAreAsHighAsALineOfText) {
+    TForm1& w = Create();
+    PutBytes(ReportFileName(), "10.0.0.1\r\n5\r\n");
+    QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
+    ASSERT_EQ(ShownRows(*w.ListView4).size(), 1u);
+    QTreeWidget textOnly;
+    textOnly.setFont(w.ListView4->font());
+    textOnly.setRootIsDecorated(false);
+    auto* item = new QTreeWidgetItem(QStringList{"1", "10.0.0.1"});
+    textOnly.addTopLevelItem(item);
+    const int line = textOnly.visualItemRect(item).height();
+    EXPECT_GE(w.ListView4->rowHeight(0), line);
+    EXPECT_LE(w.ListView4->rowHeight(0), line + 1);
+}
+
 TEST_F(ReportPage, AMissingReportIsSaidAndLeavesTheListEmpty) {
     TForm1& w = Create();
     PutBytes(ReportFileName(), "a\r\n1\r\n");
