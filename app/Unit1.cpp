@@ -5,6 +5,8 @@
 #include "FlatHint.h"
 #include "Guard.h"
 #include "ImageList.h"
+#include "PageControlStyle.h"
+#include "ReportList.h"
 #include "StatusPanel.h"
 #include "ipwatchwinshoe.h"
 
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextDocument>
@@ -38,6 +41,8 @@ constexpr int ClientWidth = 857;
 constexpr int ClientHeight = 500;
 constexpr int StatusBarHeight = 19;
 constexpr int TimerInterval = 1000; // ms
+constexpr int PageWidth = 839;      // each page's content area
+constexpr int PageHeight = 327;
 
 struct Column {
     const char* Caption;
@@ -165,10 +170,9 @@ void TForm1::SetUpLists() {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // fixed rows and columns
         MakeReadOnlyList(list);
     }
-    MakeReadOnlyList(ListView4);
     SetColumnWidths(ListView3, {200, 200});
     SetColumnWidths(ListView2, {125, 75, 125, 75});
-    SetColumnWidths(ListView4, {100, 125, 150, 150});
+    AddReportColumns(*ListView4);
     SetUpPacketList();
 }
 
@@ -198,6 +202,9 @@ void TForm1::SetUpPages() {
     for (const auto& [page, image] : tabImages)
         PageControl1->setTabIcon(PageControl1->indexOf(page), ImageList1->Image(image));
     PageControl1->setCurrentWidget(TabSheet1);
+    auto* pageStyle = new TPageControlStyle(QSize(PageWidth, PageHeight));
+    pageStyle->setParent(PageControl1);
+    PageControl1->setStyle(pageStyle);
     // The memo's lines are centred.
     QTextOption centred = Memo1->document()->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
@@ -211,6 +218,9 @@ void TForm1::SetUpMenus() {
         if (name.size() > 1 && name.front() == QLatin1Char('N') && name.mid(1).toInt() > 0)
             action->setSeparator(true);
     }
+    // Every menu ends with a separator, which a menu would otherwise fold away.
+    for (QMenu* menu : {File1, Sniffer1, Export1, Setup1, About1})
+        menu->setSeparatorsCollapsible(false);
 }
 
 void TForm1::BindHandlers() {

@@ -4,8 +4,8 @@
 #include "ErrorBox.h"
 #include "Errors.h"
 #include "ProgramFile.h"
+#include "ReportList.h"
 #include "ReportRecord.h"
-#include "ReportSummary.h"
 #include "Unit1.h"
 
 #include <QMessageBox>
@@ -161,18 +161,5 @@ void TForm1::EndCaptureWithError(const std::string& Reason) {
 }
 
 void TForm1::SpeedButton15Click(QObject*) {
-    ListView4->clear();
-    const std::vector<ReportRow> rows = SummarizeReport(ReportFileName());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const ReportRow& row = rows[i];
-        auto* item = new QTreeWidgetItem(
-            QStringList{QString::fromStdString(NumberToText(static_cast<int64_t>(i) + 1)),
-                        QString::fromLatin1(row.Address), QString::fromLatin1(row.Hits),
-                        QString::fromLatin1(row.Total)});
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        items.append(item);
-    }
-    ListView4->addTopLevelItems(items); // the list owns them from here
+    ShowReportSummary(*ListView4, ReportFileName());
 }

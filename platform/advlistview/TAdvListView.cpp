@@ -89,7 +89,9 @@ void TAdvListView::SelectNewestSoon() {
 }
 
 void TAdvListView::SetSmallImages(QList<QPixmap> Images) {
+    FHasImages = !Images.isEmpty();
     FModel->SetSmallImages(std::move(Images));
+    SetRowHeight();
 }
 
 void TAdvListView::ExportHTML(const std::string& FileName) const {
@@ -116,13 +118,17 @@ void TAdvListView::PaintPreview(QPainter& Canvas, const QRect& Rect) const {
     PaintListPreview(Rows(), Columns(), Canvas, Rect);
 }
 
-// One height for every row, that of a line of text or a small image.
+// One height for every row, that of a line of text, or of a small image when
+// the list has images.
 void TAdvListView::SetRowHeight() {
     QStyleOptionViewItem Option;
     Option.initFrom(this);
-    Option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    Option.features = QStyleOptionViewItem::HasDisplay;
+    if (FHasImages) {
+        Option.features |= QStyleOptionViewItem::HasDecoration;
+        Option.decorationSize = iconSize();
+    }
     Option.text = QStringLiteral("Mg");
-    Option.decorationSize = iconSize();
     const int Height =
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &Option, QSize(), this).height();
     verticalHeader()->setMinimumSectionSize(Height);

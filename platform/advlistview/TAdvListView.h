@@ -113,4 +113,5 @@ private:
     bool FPendingPosted = false;
     QElapsedTimer FLastApplied;
     bool FSelectNewest = false;
+    bool FHasImages = false;
 };

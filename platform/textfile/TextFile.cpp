@@ -143,6 +143,23 @@ std::string TextFile::ReadLine() {
     }
 }
 
+std::size_t TextFile::ReadBlock(char* Into, std::size_t Size) {
+    Require(Mode::Input);
+    if (FPos < FEnd) {
+        const std::size_t Part = std::min(Size, FEnd - FPos);
+        std::memcpy(Into, FBuffer.get() + FPos, Part);
+        FPos += Part;
+        return Part;
+    }
+    for (;;) {
+        const ssize_t Read = ::read(FFd, Into, Size);
+        if (Read >= 0)
+            return static_cast<std::size_t>(Read);
+        if (errno != EINTR)
+            RaiseErrno(errno);
+    }
+}
+
 int TextFile::Release() noexcept {
     const int Errno = ::close(FFd) == 0 || errno == EINTR ? 0 : errno;
     FFd = -1;

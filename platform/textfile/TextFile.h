@@ -35,6 +35,9 @@ public:
     // At the end of the file the line is empty.
     std::string ReadLine();
     bool Eof();
+    // Reads up to Size bytes as they stand in the file, line ends and all, into
+    // Into; 0 at the end of the file. Bytes that ReadLine has buffered come first.
+    std::size_t ReadBlock(char* Into, std::size_t Size);
 
     // Writes out what is buffered and closes the file; it is closed also when that fails.
     void Close();

@@ -45,6 +45,13 @@ protected:
         return *form;
     }
     TForm1& Window() { return *form; }
+    // A window whose program folder is Folder, its timer stopped: records wait
+    // in the buffer until the report is closed, as the tick would write them out.
+    TForm1& CreateUntimed(const std::string& Folder) {
+        TForm1& w = Create(QString::fromStdString(Folder));
+        w.Timer1->stop();
+        return w;
+    }
 
     void Start() { QTest::mouseClick(form->SpeedButton1, Qt::LeftButton); }
     void Stop() { QTest::mouseClick(form->SpeedButton2, Qt::LeftButton); }

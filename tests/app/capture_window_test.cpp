@@ -6,6 +6,7 @@
 #include "FileBytes.h"
 #include "Processes.h"
 #include "RunUntil.h"
+#include "ShownRows.h"
 #include "TestApplication.h"
 #include "Unit1.h"
 
@@ -78,7 +79,7 @@ TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
                   record("192.0.2.1", frames[1].size()) + record("198.51.100.7", frames[1].size()) +
                   record("192.0.2.1", frames[2].size()) + record("198.51.100.7", frames[2].size()));
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet4);
-    EXPECT_EQ(w.ListView4->topLevelItemCount(), 4);
+    EXPECT_EQ(ShownRows(*w.ListView4).size(), 4u);
     form.reset();
     Form1 = nullptr;
 }

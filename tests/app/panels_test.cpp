@@ -1,6 +1,7 @@
 // The one-second tick under a fixed locale and a clock the test sets: the
 // clock panel, the elapsed time, the average and the counters.
 #include "FlowWindow.h"
+#include "SmallTmpfs.h"
 #include "TestApplication.h"
 #include "ipwatchwinshoe.h"
 
@@ -149,6 +150,27 @@ TEST_F(Panels, TheTickShowsTheCountersAndTheAverage) {
         EXPECT_EQ(Statistics(), c.Shown);
         form.reset();
     }
+}
+
+// A Stop whose report close failed keeps the byte total; the next capture's
+// first tick, before any frame, has bytes but no packet to divide them by.
+TEST_F(Panels, ATickWithBytesButNoPacketsKeepsTheAverage) {
+    SmallTmpfs full(4096);
+    if (!full.Mounted())
+        GTEST_SKIP() << full.WhyNot();
+    TForm1& w = CreateUntimed(full.Path());
+    FlowTestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
+    Start();
+    ASSERT_TRUE(Deliver(std::vector<Bytes>(400, Ipv4()), 60));
+    Stop();
+    ASSERT_EQ(Boxes.Texts(), QStringList{"Disk full."});
+    ASSERT_EQ(TotalBytes, 400 * 60);
+    Start();
+    ASSERT_EQ(PacketCount, 0u);
+    Tick(At(2024, 12, 15, 10, 0, 5));
+    EXPECT_EQ(Statistics(),
+              (std::vector<QString>{"10:00:00", "00:00:05", "24000", "0", "0", "0", "0", "0"}));
+    Stop();
 }
 
 TEST_F(Panels, ATotalPast2GiBKeepsCountingAndAverages) {

@@ -1,11 +1,14 @@
+#include "Convert.h"
 #include "ErrorMessage.h"
 #include "FileBytes.h"
 #include "ProgramFile.h"
 #include "ReportRecord.h"
 #include "ReportSummary.h"
+#include "TextFile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unordered_map>
 
 void PrintTo(const ReportRow& Row, std::ostream* Out) {
     *Out << '{' << Row.Address << '|' << Row.Hits << '|' << Row.Total << '}';
@@ -13,13 +16,44 @@ void PrintTo(const ReportRow& Row, std::ostream* Out) {
 
 namespace {
 
+std::vector<ReportRow> RowsOf(const TReportSummary& Summary) {
+    std::vector<ReportRow> Rows;
+    for (std::size_t I = 0; I < Summary.Size(); ++I)
+        Rows.push_back(Summary.Row(I));
+    return Rows;
+}
+
+// The summary as the report's lines read one by one through TextFile.
+std::vector<ReportRow> LineByLine(const std::string& FileName) {
+    TextFile File;
+    File.Reset(FileName);
+    std::vector<ReportRow> Rows;
+    std::vector<std::int64_t> Totals;
+    std::unordered_map<std::string, std::size_t> Numbers;
+    while (!File.Eof()) {
+        const std::string Address = File.ReadLine();
+        const std::string Length = File.ReadLine();
+        const auto [At, IsNew] = Numbers.try_emplace(Address, Rows.size());
+        if (IsNew) {
+            Rows.push_back({Address, "1", Length});
+            Totals.push_back(TextToNumber(Length));
+            continue;
+        }
+        ReportRow& Row = Rows[At->second];
+        Totals[At->second] += TextToNumber(Length);
+        Row.Hits = std::to_string(std::stoll(Row.Hits) + 1);
+        Row.Total = std::to_string(Totals[At->second]);
+    }
+    return Rows;
+}
+
 class ReportTest : public testing::Test {
 protected:
     std::string Report() const { return ProgramFile(Dir.path().toStdString(), ReportName); }
 
     std::vector<ReportRow> Summarize(const std::string& Bytes) const {
         PutBytes(Report(), Bytes);
-        return SummarizeReport(Report());
+        return RowsOf(SummarizeReport(Report()));
     }
 
     QTemporaryDir Dir;
@@ -98,9 +132,30 @@ TEST_F(ReportTest, ManyAddressesKeepTheirOrderAndCounts) {
     EXPECT_EQ(Summarize(Bytes), Expected);
 }
 
+// The file is read in large blocks: wherever a block ends (inside an address,
+// between CR and LF, inside a line longer than a block), the rows are those of
+// reading line by line.
+TEST_F(ReportTest, BlockEndsAnywhereInARecordChangeNothing) {
+    const char* const Ends[] = {"\r\n", "\n", "\r"};
+    std::string Records;
+    std::uint32_t Seed = 3;
+    while (Records.size() < (std::size_t{9} << 18)) {
+        Seed = Seed * 1103515245 + 12345;
+        Records += "10.0." + std::to_string((Seed >> 8) % 500) + Ends[(Seed >> 4) % 3] +
+                   std::to_string(Seed % 1500) + Ends[(Seed >> 6) % 3];
+    }
+    Records += std::string(std::size_t{3} << 20, 'L') + "\r\n7\r\n10.0.1\r\n";
+    for (std::size_t Shift = 0; Shift < 8; ++Shift) {
+        PutBytes(Report(), std::string(Shift, 'p') + Records);
+        const std::vector<ReportRow> Expected = LineByLine(Report());
+        ASSERT_GT(Expected.size(), 400u);
+        EXPECT_EQ(RowsOf(SummarizeReport(Report())), Expected) << "shifted by " << Shift;
+    }
+}
+
 TEST_F(ReportTest, RunningTheSummaryTwiceGivesTheSameRows) {
     const auto First = Summarize("a\r\n1\r\nb\r\n2\r\na\r\n3\r\n");
-    EXPECT_EQ(SummarizeReport(Report()), First);
+    EXPECT_EQ(RowsOf(SummarizeReport(Report())), First);
 }
 
 TEST_F(ReportTest, AFileThatCannotBeReadRaisesItsIoError) {

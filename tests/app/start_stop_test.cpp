@@ -1,9 +1,11 @@
 // Capture start and stop as the user drives them: the window's two states,
 // the menu items, the question, and every way a start or a stop can fail.
 #include "FlowWindow.h"
+#include "ShownRows.h"
 #include "SmallTmpfs.h"
 #include "TestApplication.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 #include <sys/stat.h>
@@ -118,10 +120,60 @@ TEST_F(StartStop, YesRunsTheReportAndShowsItsPage) {
     Boxes.SetAnswer(QMessageBox::Yes);
     Stop();
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet4);
-    ASSERT_EQ(w.ListView4->topLevelItemCount(), 2);
-    EXPECT_EQ(w.ListView4->topLevelItem(0)->text(1), "192.0.2.1");
-    EXPECT_EQ(w.ListView4->topLevelItem(0)->text(2), "2");
-    EXPECT_EQ(w.ListView4->topLevelItem(0)->text(3), "148");
+    const std::vector<QStringList> rows = ShownRows(*w.ListView4);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"1", "192.0.2.1", "2", "148"}));
+}
+
+TEST_F(StartStop, ASummaryErrorOnStopIsShownAndLeavesThePageAsItWas) {
+    TForm1& w = Create();
+    Start();
+    ASSERT_TRUE(Deliver({UdpFrame()}, 74));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(ReportFileName())));
+    Boxes.SetAnswer(QMessageBox::Yes);
+    Stop();
+    EXPECT_EQ(Boxes.Texts(),
+              (QStringList{"Do you want to run the report feature now?", "File not found."}));
+    EXPECT_EQ(Boxes.Boxes().back().Icon, QMessageBox::Critical);
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_TRUE(ShownRows(*w.ListView4).empty());
+    EXPECT_EQ(LookOf(w), Idle);
+}
+
+TEST_F(StartStop, StartEmptiesThePacketListAlsoWhenTheEngineThenFails) {
+    TForm1& w = Create();
+    Start();
+    ASSERT_TRUE(Deliver({UdpFrame(), UdpFrame()}));
+    Stop();
+    ASSERT_EQ(ShownRows(*w.listview1).size(), 2u);
+    fake::Fail(fake::Call::OpenAdapter, "no such device");
+    Start();
+    EXPECT_EQ(Boxes.Texts().last(), "Cannot start capturing on eth0: no such device.");
+    EXPECT_EQ(w.listview1->Count(), 0);
+    EXPECT_TRUE(ShownRows(*w.listview1).empty());
+}
+
+// The window closed in the middle of a capture, with frames still coming:
+// every frame handled has both its records in the file, whole.
+TEST_F(StartStop, ClosingTheWindowDuringACaptureKeepsEveryRecord) {
+    TForm1& w = CreateUntimed(dir.path().toStdString());
+    Start();
+    // More records than the write buffer holds.
+    ASSERT_TRUE(Deliver(std::vector<Bytes>(3000, UdpFrame()), 60));
+    for (int i = 0; i < 500; ++i)
+        fake::QueueFrame(UdpFrame(), 60);
+    w.close();
+    const uint32_t handled = [&] {
+        form.reset();
+        Form1 = nullptr;
+        return PacketCount;
+    }();
+    EXPECT_FALSE(ReportFile.IsOpen());
+    ASSERT_GE(handled, 3000u);
+    std::string expected;
+    for (uint32_t i = 0; i < handled; ++i)
+        expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
+    EXPECT_EQ(ReportBytes(), expected);
 }
 
 TEST_F(StartStop, StopWithoutACaptureRestoresTheIdleLookAndAsksNothing) {
@@ -198,8 +250,7 @@ TEST_F(StartStop, ACloseThatFailsEndsStopWithTheCaptureOverAndTheRestAsItWas) {
     SmallTmpfs full(4096);
     if (!full.Mounted())
         GTEST_SKIP() << full.WhyNot();
-    TForm1& w = Create(QString::fromStdString(full.Path()));
-    w.Timer1->stop(); // the tick would write the records out first
+    TForm1& w = CreateUntimed(full.Path());
     Start();
     // More records than the file system holds, fewer than the buffer does.
     std::vector<Bytes> many(400, UdpFrame());

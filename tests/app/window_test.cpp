@@ -91,7 +91,7 @@ const Control Controls[] = {
     {"SpeedButton11", "QToolButton", 6, 138, 23, 22, "", "Print results"},
     {"Panel7", "QFrame", -1, -1, -1, -1, nullptr, ""},
     {"GroupBox1", "QGroupBox", 8, 8, 593, 313, "Report", ""},
-    {"ListView4", "QTreeWidget", -1, -1, -1, -1, nullptr, ""},
+    {"ListView4", "TAdvListView", -1, -1, -1, -1, nullptr, ""},
     {"SpeedButton15", "QToolButton", 608, 15, 23, 22, "", "Process report"},
     {"Panel2", "QFrame", -1, -1, -1, -1, nullptr, ""},
     {"Label5", "QLabel", 8, 16, -1, -1, "Default Adapter", ""},
@@ -221,7 +221,14 @@ TEST_F(Window, MenusListTheirItemsAndSeparatorsInOrder) {
             EXPECT_EQ(item->isSeparator(), caption == nullptr) << name;
             EXPECT_EQ(item->text(), caption ? QString::fromLatin1(caption) : item->text());
             EXPECT_TRUE(item->shortcut().isEmpty()) << name;
+            // A separator is a line the user sees, the menu's last one too.
+            if (item->isSeparator()) {
+                const int height = menu->actionGeometry(items[i]).height();
+                EXPECT_GT(height, 0) << name;
+                EXPECT_EQ(height, window.File1->actionGeometry(window.N1).height()) << name;
+            }
         }
+        EXPECT_TRUE(items.last()->isSeparator());
     }
 }
 
@@ -244,6 +251,14 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
         EXPECT_TRUE(tabs->isTabVisible(i));
     }
     EXPECT_EQ(tabs->currentWidget(), window.TabSheet1);
+    // Each page's content area, as the shown window lays it out.
+    window.show();
+    for (QWidget* page : {window.TabSheet1, window.TabSheet4, window.TabSheet2, window.TabSheet3}) {
+        tabs->setCurrentWidget(page);
+        EXPECT_EQ(page->width(), 839) << page->objectName().toStdString();
+        EXPECT_EQ(page->height(), 327) << page->objectName().toStdString();
+    }
+    tabs->setCurrentWidget(window.TabSheet1);
 
     // The packet list's columns.
     const std::vector<std::pair<std::string, int>> columns{
@@ -275,8 +290,21 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
                           rows[r][c]);
     }
     EXPECT_EQ(window.ListView2->headerItem()->text(1), "Status");
-    EXPECT_EQ(window.ListView4->topLevelItemCount(), 0);
-    EXPECT_EQ(window.ListView4->headerItem()->text(3), "Total data (bytes)");
+    // The report list: empty, its columns, its own font.
+    const std::pair<const char*, int> reportColumns[] = {
+        {"#", 100}, {"IP", 125}, {"Hits", 150}, {"Total data (bytes)", 150}};
+    ASSERT_EQ(window.ListView4->Columns().size(), std::size(reportColumns));
+    for (int i = 0; i < 4; ++i) {
+        const QAbstractItemModel& model = *window.ListView4->model();
+        EXPECT_EQ(model.headerData(i, Qt::Horizontal).toString(), reportColumns[i].first);
+        EXPECT_EQ(window.ListView4->columnWidth(i), reportColumns[i].second);
+        const auto align = model.headerData(i, Qt::Horizontal, Qt::TextAlignmentRole);
+        EXPECT_TRUE(align.value<Qt::Alignment>() & (i == 3 ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    EXPECT_EQ(window.ListView4->Count(), 0);
+    EXPECT_EQ(window.ListView4->font().family(), "Tahoma");
+    EXPECT_EQ(window.ListView4->font().pointSize(), 8);
+    EXPECT_FALSE(window.ListView4->font().bold());
 
     const char* status[] = {"Status", "", "Sniffmode", "", "", ""};
     const int widths[] = {50, 75, 75, 75, 200, 200};

@@ -356,6 +356,44 @@ TEST_F(Engine, EachFrameGetsTheClassThatFitsIt) {
     }
 }
 
+// Frames shorter than the 24 bytes the choice reads: the buffer's bytes 12,
+// 13 and 23 choose, whatever the size handed over says.
+TEST_F(Engine, AShortFrameGetsTheClassOfTheBuffersBytes) {
+    const Bytes udp = Ethernet(LocalMac, PeerMac, 0x0800, IP({.protocol = 17}, UDP(53, 5353)));
+    struct Case {
+        const char* what;
+        Bytes frame;
+        uint32_t wireLength;
+        std::type_index type;
+    };
+    const Case cases[] = {
+        {"a full UDP frame first", udp, 0, typeid(TTovakUDPPacket)},
+        {"IPv4 header cut before its protocol byte", Bytes(udp.begin(), udp.begin() + 20), 0,
+         typeid(TTovakIPPacket)},
+        {"the same, said to be longer", Bytes(udp.begin(), udp.begin() + 20), 60,
+         typeid(TTovakIPPacket)},
+        {"cut right after the protocol byte", Bytes(udp.begin(), udp.begin() + 24), 0,
+         typeid(TTovakUDPPacket)},
+        {"EtherType half there, the rest zero", Bytes(udp.begin(), udp.begin() + 13), 0,
+         typeid(TTovakIPPacket)},
+        {"no EtherType at all", Bytes(udp.begin(), udp.begin() + 10), 0, typeid(TTovakPacketBase)},
+        {"empty", Bytes(), 0, typeid(TTovakPacketBase)},
+    };
+    TTovakSniffer& s = Make();
+    ASSERT_TRUE(s.Start(1));
+    for (const auto& c : cases)
+        fake::QueueFrame(c.frame, c.wireLength);
+    ASSERT_TRUE(Until([&] { return seen.size() == std::size(cases); }));
+    s.Stop();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(seen[i].type, cases[i].type) << cases[i].what;
+        const uint32_t size = cases[i].wireLength != 0
+                                  ? cases[i].wireLength
+                                  : static_cast<uint32_t>(cases[i].frame.size());
+        EXPECT_EQ(seen[i].size, static_cast<int32_t>(size)) << cases[i].what;
+    }
+}
+
 TEST_F(Engine, PacketHandlerIsTheOneOfTheStart) {
     TTovakSniffer& s = Make();
     s.SetOnPacket(nullptr);

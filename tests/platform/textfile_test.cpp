@@ -122,6 +122,22 @@ TEST_F(TextFileTest, ReadingAtTheEndYieldsTheEmptyLine) {
     EXPECT_EQ(File.ReadLine(), "");
 }
 
+TEST_F(TextFileTest, BlocksGiveTheBytesAsTheyStandAfterWhatLinesHaveTaken) {
+    const std::string Rest = "b\r\n" + std::string(TextFile::BufferSize * 2, 'z') + "\r";
+    Put("in", "a\r\n" + Rest);
+    TextFile File;
+    File.Reset(PathOf("in"));
+    EXPECT_EQ(File.ReadLine(), "a");
+    std::string Read;
+    std::vector<char> Block(10000);
+    while (const std::size_t Size = File.ReadBlock(Block.data(), Block.size()))
+        Read.append(Block.data(), Size);
+    EXPECT_EQ(Read, Rest);
+    EXPECT_TRUE(File.Eof());
+    File.Close();
+    EXPECT_EQ(ErrorOf([&] { File.ReadBlock(Block.data(), Block.size()); }).first, 103);
+}
+
 TEST_F(TextFileTest, FailingOpensRaiseTheirCodeAndMessage) {
     Put("plain", "x");
     const std::string TooLong = PathOf(std::string(300, 'n'));
