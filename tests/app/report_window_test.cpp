@@ -95,7 +95,7 @@ TEST_F(ReportPage, AReportThatIsAFifoIsRefusedAtTheSummaryAndAtTheStart) {
     ASSERT_EQ(::mkfifo(ReportFileName().c_str(), 0644), 0);
     const TFifoWatchdog watchdog(ReportFileName(), 5s);
     QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
-    EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
+    EXPECT_TRUE(ShownRows(*w.ListView4).empty());
     EXPECT_EQ(Boxes.Texts(), QStringList{"File access denied."});
 
     Boxes.Clear();
