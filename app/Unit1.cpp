@@ -2,6 +2,7 @@
 // handler bindings, FormCreate, FormDestroy and the sniffer's adapter events.
 #include "Unit1.h"
 
+#include "Centre.h"
 #include "FlatHint.h"
 #include "Guard.h"
 #include "ImageList.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextOption>
@@ -263,8 +263,7 @@ void TForm1::showEvent(QShowEvent* Event) {
         return; // a restore from the task bar is no showing of the form
     if (!FShownOnce) {
         FShownOnce = true;
-        if (const QScreen* desktop = screen(); desktop != nullptr)
-            move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+        CentreOnScreen(*this);
     }
     Guarded([this] { FormShow(this); });
 }

@@ -1,11 +1,11 @@
 #include "ualvprev.h"
 
+#include "Centre.h"
 #include "Guard.h"
 #include "TAdvListView.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QShowEvent>
 
 TPreview::TPreview(QWidget* AOwner, const TAdvListView* AList)
@@ -29,8 +29,7 @@ void TPreview::showEvent(QShowEvent* Event) {
     if (FShownOnce || Event->spontaneous())
         return;
     FShownOnce = true;
-    if (const QScreen* Desktop = screen(); Desktop != nullptr)
-        move(Desktop->availableGeometry().center() - frameGeometry().center() + pos());
+    CentreOnScreen(*this);
 }
 
 // The rectangle is the whole client area, so the page's foot lies under the
