@@ -117,6 +117,9 @@ TForm1::TForm1(const QString& ProgramDir, QWidget* Parent)
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     ImageList2 = new TImageList({":/images/row_out.png", ":/images/row_in.png"}, this);
     ImageList2->setObjectName(QStringLiteral("ImageList2"));
+    // The save dialog of the four exports; it lives as long as the window.
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
     SetUpWindow();
     SetUpStatusBar();

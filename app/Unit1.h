@@ -47,6 +47,7 @@ public:
     TFlatHint* FlatHint1;
     TImageList* ImageList1;
     TImageList* ImageList2;
+    TSaveDialog* SaveDialog1;
 
     // Form events.
     void FormCreate(QObject* Sender);
@@ -99,11 +100,6 @@ public:
     void ExporttoCSV1Click(QObject* Sender);
     void ExporttoXLS1Click(QObject* Sender);
 
-    // --- Export, print and preview: the components of these commands. ---
-    // The save dialog of the four exports; it lives as long as the window.
-    TSaveDialog* const SaveDialog1 = new TSaveDialog(this);
-    // --- end of export, print and preview. ---
-
     // About page, website and menu commands.
     void SpeedButton6Click(QObject* Sender);
     void Visitwebsite1Click(QObject* Sender);
@@ -130,8 +126,8 @@ private:
     bool FShownOnce = false;
     std::unique_ptr<TTovakSniffer> FSniffer;
 
-    // ---- Capture flow: start and stop, the per-packet handler, the panels
-    // (Unit1Capture.cpp, Unit1Packet.cpp, Unit1Panels.cpp). ----
+    // Capture flow: start and stop, the per-packet handler, the panels
+    // (Unit1Capture.cpp, Unit1Packet.cpp, Unit1Panels.cpp).
     friend struct FlowTestAccess; // the flow's tests set the clock
     friend class THandOverScope;
 
