@@ -36,11 +36,10 @@ bool ReadText(int Fd, std::string& Bytes) {
 void SyncDirectoryOf(const std::string& FileName) {
     const std::size_t Slash = FileName.rfind('/');
     const std::string Dir = Slash == std::string::npos ? "." : FileName.substr(0, Slash + 1);
-    const int Fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0) {
-        ::fsync(Fd);
-        ::close(Fd);
-    }
+    const TOpenedFile Directory =
+        TOpenedFile::Opened(::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), false);
+    if (Directory.Valid())
+        ::fsync(Directory.Get());
 }
 
 // The file a save replaces: the name itself, or where its symbolic link leads,
@@ -120,7 +119,8 @@ void SaveSkipList(const std::string& FileName, const std::vector<std::string>& E
     if (!File.Valid())
         throw CannotCreate;
     // fsync before the rename: otherwise a crash can leave the name on an empty file.
-    const bool Written = WriteAll(File.Get(), FormatSkipList(Entries)) && ::fsync(File.Get()) == 0;
+    const std::string Bytes = FormatSkipList(Entries);
+    const bool Written = WriteAll(File.Get(), Bytes) == Bytes.size() && ::fsync(File.Get()) == 0;
     if (File.Close() != 0 || !Written) {
         ::unlink(NewFile.c_str());
         throw Exception("Stream write error");

@@ -24,7 +24,8 @@ bool CopyAll(int From, int To) {
         const ssize_t Read = ReadSome(From, Block.data(), Block.size());
         if (Read <= 0)
             return Read == 0;
-        if (!WriteAll(To, std::string_view(Block.data(), static_cast<std::size_t>(Read))))
+        const std::string_view Bytes(Block.data(), static_cast<std::size_t>(Read));
+        if (WriteAll(To, Bytes) < Bytes.size())
             return false;
     }
 }

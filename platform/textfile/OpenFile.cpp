@@ -80,8 +80,7 @@ int TOpenedFile::Release() noexcept {
 int TOpenedFile::Close() noexcept {
     if (FFd < 0)
         return 0;
-    const int Fd = std::exchange(FFd, -1);
-    return ::close(Fd) == 0 || errno == EINTR ? 0 : errno;
+    return CloseFile(std::exchange(FFd, -1));
 }
 
 TOpenedFile OpenRegularFile(const std::string& FileName, TOpenFor Purpose) {
@@ -110,18 +109,23 @@ ssize_t ReadSome(int Fd, char* Buffer, std::size_t Size) {
     }
 }
 
-bool WriteAll(int Fd, std::string_view Bytes) {
-    while (!Bytes.empty()) {
-        const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
+std::size_t WriteAll(int Fd, std::string_view Bytes) {
+    std::size_t Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t Written = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
         if (Written > 0) {
-            Bytes.remove_prefix(static_cast<std::size_t>(Written));
+            Done += static_cast<std::size_t>(Written);
             continue;
         }
         if (Written == 0)
             errno = ENOSPC;
         else if (errno == EINTR)
             continue;
-        return false;
+        break;
     }
-    return true;
+    return Done;
+}
+
+int CloseFile(int Fd) {
+    return ::close(Fd) == 0 || errno == EINTR ? 0 : errno;
 }

@@ -60,5 +60,10 @@ TOpenedFile CreateNewFile(const std::string& FileName, mode_t Mode);
 // signal.
 ssize_t ReadSome(int Fd, char* Buffer, std::size_t Size);
 
-// Writes all of Bytes; false with errno set when that fails.
-bool WriteAll(int Fd, std::string_view Bytes);
+// Writes all of Bytes, going on after a signal; returns how many bytes went
+// out, fewer than all with errno set (ENOSPC when the file took no more).
+std::size_t WriteAll(int Fd, std::string_view Bytes);
+
+// Closes Fd: 0, or the errno of a close that failed. Interrupted, it has
+// closed all the same.
+int CloseFile(int Fd);

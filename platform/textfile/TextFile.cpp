@@ -66,17 +66,10 @@ void TextFile::Flush() {
     if (FMode == Mode::Input)
         return;
     Require(Mode::Output);
-    std::size_t Done = 0;
-    while (Done < FEnd) {
-        const ssize_t Written = ::write(FFd, FBuffer.get() + Done, FEnd - Done);
-        if (Written > 0) {
-            Done += static_cast<std::size_t>(Written);
-            continue;
-        }
-        if (Written < 0 && errno == EINTR)
-            continue;
+    const std::size_t Done = WriteAll(FFd, std::string_view(FBuffer.get(), FEnd));
+    if (Done < FEnd) {
         // Keep what did not get out, so that a later flush can still write it.
-        const int Errno = Written < 0 ? errno : ENOSPC;
+        const int Errno = errno;
         std::memmove(FBuffer.get(), FBuffer.get() + Done, FEnd - Done);
         FEnd -= Done;
         RaiseErrno(Errno);
@@ -105,16 +98,12 @@ void TextFile::WriteLine(std::string_view Line) {
 }
 
 bool TextFile::Fill() {
-    for (;;) {
-        const ssize_t Read = ::read(FFd, FBuffer.get(), BufferSize);
-        if (Read >= 0) {
-            FPos = 0;
-            FEnd = static_cast<std::size_t>(Read);
-            return Read > 0;
-        }
-        if (errno != EINTR)
-            RaiseErrno(errno);
-    }
+    const ssize_t Read = ReadSome(FFd, FBuffer.get(), BufferSize);
+    if (Read < 0)
+        RaiseErrno(errno);
+    FPos = 0;
+    FEnd = static_cast<std::size_t>(Read);
+    return Read > 0;
 }
 
 bool TextFile::Eof() {
@@ -151,18 +140,14 @@ std::size_t TextFile::ReadBlock(char* Into, std::size_t Size) {
         FPos += Part;
         return Part;
     }
-    for (;;) {
-        const ssize_t Read = ::read(FFd, Into, Size);
-        if (Read >= 0)
-            return static_cast<std::size_t>(Read);
-        if (errno != EINTR)
-            RaiseErrno(errno);
-    }
+    const ssize_t Read = ReadSome(FFd, Into, Size);
+    if (Read < 0)
+        RaiseErrno(errno);
+    return static_cast<std::size_t>(Read);
 }
 
 int TextFile::Release() noexcept {
-    const int Errno = ::close(FFd) == 0 || errno == EINTR ? 0 : errno;
-    FFd = -1;
+    const int Errno = CloseFile(std::exchange(FFd, -1));
     FMode = Mode::Closed;
     FPos = 0;
     FEnd = 0;
