@@ -131,7 +131,7 @@ void TDocumentXml::Row(std::string& Out, std::size_t Row) const {
     Out += "<w:tr>";
     for (std::size_t Column = 0; Column < FColumns.size(); ++Column) {
         Text.clear();
-        AppendUtf8(Text, CellText(FRows, Row, Column), FColumns[Column].Decoding);
+        AppendCellUtf8(Text, FRows, FColumns, Row, Column);
         ReplaceNonXml(Text);
         if (Text.empty()) {
             Out += "<w:tc><w:p/></w:tc>";

@@ -59,7 +59,7 @@ void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                 Line += ',';
             }
             Text.clear();
-            AppendUtf8(Text, CellText(Rows, Row, Column), Columns[Column].Decoding);
+            AppendCellUtf8(Text, Rows, Columns, Row, Column);
             AppendField(Line, Text);
         }
         File.WriteLine(Line);

@@ -29,7 +29,7 @@ void WriteRow(TextFile& File, const TListRows& Rows, const std::vector<TListColu
     for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
         Line = "<td nowrap>";
         Text.clear();
-        AppendUtf8(Text, CellText(Rows, Row, Column), Columns[Column].Decoding);
+        AppendCellUtf8(Text, Rows, Columns, Row, Column);
         if (Text.empty())
             Line += Column == 0 ? "<br>" : "<BR>";
         else

@@ -38,7 +38,7 @@ void ExportXlsx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
     for (std::size_t Row = 0; Row < Rows.Count(); ++Row) {
         for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
             Text.clear();
-            AppendUtf8(Text, CellText(Rows, Row, Column), Columns[Column].Decoding);
+            AppendCellUtf8(Text, Rows, Columns, Row, Column);
             if (Text.empty()) {
                 continue;
             }

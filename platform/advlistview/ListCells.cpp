@@ -68,11 +68,9 @@ void AppendMarkup(std::string& Out, std::string_view Text) {
     }
 }
 
-std::string CellUtf8(const TListRows& Rows, const std::vector<TListColumn>& Columns,
-                     std::size_t Row, std::size_t Column) {
-    std::string Out;
+void AppendCellUtf8(std::string& Out, const TListRows& Rows,
+                    const std::vector<TListColumn>& Columns, std::size_t Row, std::size_t Column) {
     AppendUtf8(Out, CellText(Rows, Row, Column), Columns[Column].Decoding);
-    return Out;
 }
 
 std::string CaptionUtf8(const TListColumn& Column) {

@@ -25,9 +25,9 @@ void ReplaceNonXml(std::string& Utf8);
 // double quote as their character references.
 void AppendMarkup(std::string& Out, std::string_view Text);
 
-// A cell as UTF-8.
-std::string CellUtf8(const TListRows& Rows, const std::vector<TListColumn>& Columns,
-                     std::size_t Row, std::size_t Column);
+// Appends a cell, read with its column's decoding, as UTF-8.
+void AppendCellUtf8(std::string& Out, const TListRows& Rows,
+                    const std::vector<TListColumn>& Columns, std::size_t Row, std::size_t Column);
 
 // A column's caption as UTF-8.
 std::string CaptionUtf8(const TListColumn& Column);

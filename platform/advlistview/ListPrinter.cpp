@@ -1,6 +1,7 @@
 #include "ListPrinter.h"
 
 #include "Errors.h"
+#include "FormFont.h"
 #include "ListCells.h"
 #include "TListModel.h"
 
@@ -11,32 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QFont PrintFont() {
-    QFont Font("MS Sans Serif");
-    Font.setPointSize(8);
-    Font.setStyleHint(QFont::SansSerif);
-    return Font;
-}
-
-Qt::Alignment ToQt(TColumnAlign Align) {
-    switch (Align) {
-    case TColumnAlign::Right:
-        return Qt::AlignRight;
-    case TColumnAlign::Center:
-        return Qt::AlignHCenter;
-    case TColumnAlign::Left:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
-} // namespace
+namespace {} // namespace
 
 TListPrinter::TListPrinter(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                            const QPaintDevice& Device)
-    : FRows(Rows), FColumns(Columns), FFont(PrintFont(), &Device),
+    : FRows(Rows), FColumns(Columns), FFont(FormFont(), &Device),
       FDpi(std::max(Device.logicalDpiY(), 1)) {
     const QFontMetricsF Metrics(FFont, &Device);
     FRowHeight = ToUnits(Metrics.height());

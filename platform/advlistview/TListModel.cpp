@@ -1,20 +1,18 @@
 #include "TListModel.h"
 
-namespace {
+#include "ListCells.h"
 
 Qt::Alignment ToQt(TColumnAlign Align) {
     switch (Align) {
     case TColumnAlign::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
+        return Qt::AlignRight;
     case TColumnAlign::Center:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
+        return Qt::AlignHCenter;
     case TColumnAlign::Left:
         break;
     }
-    return Qt::AlignLeft | Qt::AlignVCenter;
+    return Qt::AlignLeft;
 }
-
-} // namespace
 
 QString DecodeCell(std::string_view Text, TCellDecoding Decoding) {
     const auto Size = static_cast<qsizetype>(Text.size());
@@ -81,7 +79,8 @@ QVariant TListModel::data(const QModelIndex& Index, int Role) const {
         }
         return {};
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ToQt(FColumns[static_cast<std::size_t>(Index.column())].Align));
+        return QVariant::fromValue(ToQt(FColumns[static_cast<std::size_t>(Index.column())].Align) |
+                                   Qt::AlignVCenter);
     default:
         return {};
     }
@@ -98,7 +97,7 @@ QVariant TListModel::headerData(int Section, Qt::Orientation Orientation, int Ro
                                  static_cast<qsizetype>(Column.Caption.size()));
     }
     if (Role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue(ToQt(Column.Align));
+        return QVariant::fromValue(ToQt(Column.Align) | Qt::AlignVCenter);
     }
     return {};
 }
@@ -113,6 +112,5 @@ Qt::ItemFlags TListModel::flags(const QModelIndex& Index) const {
 QString TListModel::CellText(int Row, int Column) const {
     const auto R = static_cast<std::size_t>(Row);
     const auto C = static_cast<std::size_t>(Column);
-    const std::string_view Text = C == 0 ? FRows.Caption(R) : FRows.SubItem(R, C - 1);
-    return DecodeCell(Text, FColumns[C].Decoding);
+    return DecodeCell(::CellText(FRows, R, C), FColumns[C].Decoding);
 }

@@ -43,3 +43,6 @@ private:
 
 // A stored text as the user reads it.
 QString DecodeCell(std::string_view Text, TCellDecoding Decoding);
+
+// A column's alignment across its width, as Qt gives it.
+Qt::Alignment ToQt(TColumnAlign Align);

@@ -169,7 +169,7 @@ void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control,
     pollfd waits[] = {{pcap_get_selectable_fd(Pcap), POLLIN, 0}, {ControlFd, POLLIN, 0}};
     for (;;) {
         const int handled = pcap_dispatch(Pcap, -1, pcap_dump, reinterpret_cast<u_char*>(Dumper));
-        if (handled == PCAP_ERROR) {
+        if (handled < 0) { // PCAP_ERROR, or a status such as the interface going down
             const std::string error = pcap_geterr(Pcap);
             pcap_dump_flush(Dumper);
             Fail(control::Other, error);

@@ -1,5 +1,7 @@
 #include "FlatHint.h"
 
+#include "FormFont.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -22,8 +24,7 @@ QWidget* HintedWidget(QWidget* Widget) {
 TFlatHint::TFlatHint(QObject* Parent) : QObject(Parent) {
     FWake.setSingleShot(true);
     connect(&FWake, &QTimer::timeout, this, &TFlatHint::Show);
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
-    QToolTip::setFont(font);
+    QToolTip::setFont(FormFont());
     qApp->installEventFilter(this);
 }
 
