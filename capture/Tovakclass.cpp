@@ -144,6 +144,22 @@ void TTovakSniffer::SetOnFilterSet(TTovakFilterEvent Event) {
     FOnFilterSet = std::move(Event);
 }
 
+const TTovakStoppedEvent& TTovakSniffer::OnStopped() const {
+    return FOnStopped;
+}
+
+void TTovakSniffer::SetOnStopped(TTovakStoppedEvent Event) {
+    FOnStopped = std::move(Event);
+}
+
+bool TTovakSniffer::Stopping() const {
+    return FActive && FStopping;
+}
+
+bool TTovakSniffer::HandingOver() const {
+    return FThread && FThread->HandingOver();
+}
+
 const uint8_t* TTovakSniffer::GetLocalMac() const {
     return FLocalMac;
 }
@@ -241,6 +257,7 @@ void TTovakSniffer::FinishStopLater() {
         [this] {
             if (FActive && FStopping && !FWaiting) {
                 FinishStop();
+                Fire(FOnStopped);
             }
         },
         Qt::QueuedConnection);

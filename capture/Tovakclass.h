@@ -73,6 +73,8 @@ using TTovakPacketEvent = std::function<void(int32_t Index, const uint8_t* Frame
 using TTovakAdapterDescEvent = std::function<void(bool Success, const std::string& Description)>;
 using TTovakAdapterAddressEvent = std::function<void(bool Success, const uint8_t* Address)>;
 using TTovakFilterEvent = std::function<void(bool Success, int32_t Filter)>;
+// A Stop that had to leave its end until a hand-over had returned has ended.
+using TTovakStoppedEvent = std::function<void()>;
 
 // Binds a method to the object it is called on.
 template <typename T, typename R, typename... Args>
@@ -142,12 +144,23 @@ public:
     void SetOnAdapterAddress(TTovakAdapterAddressEvent Event);
     const TTovakFilterEvent& OnFilterSet() const;
     void SetOnFilterSet(TTovakFilterEvent Event);
+    // Fired from the event loop when a Stop asked for during a hand-over (or
+    // during another Stop's wait) has ended; a Stop that ends before it
+    // returns fires nothing.
+    const TTovakStoppedEvent& OnStopped() const;
+    void SetOnStopped(TTovakStoppedEvent Event);
 
     // The sniffer's own six bytes, no copy.
     const uint8_t* GetLocalMac() const;
 
     bool Start(int32_t Index);
     void Stop();
+    // A Stop has been asked for and has not ended yet: it ends once the
+    // running hand-over has returned, and then fires OnStopped. Start returns
+    // false meanwhile.
+    bool Stopping() const;
+    // The main thread is inside a hand-over.
+    bool HandingOver() const;
 
     // True once the running or latest capture's thread has ended on its own
     // (a receive failed, or the packet handler threw), with the reason; both
@@ -180,6 +193,7 @@ private:
     TTovakAdapterDescEvent FOnAdapterDesc;
     TTovakAdapterAddressEvent FOnAdapterAddress;
     TTovakFilterEvent FOnFilterSet;
+    TTovakStoppedEvent FOnStopped;
 
     // The stop flag is set and the adapter closed; the rest of Stop is due.
     bool FStopping = false;

@@ -447,7 +447,10 @@ TEST_F(Engine, StopDuringAHandOverFinishesAfterIt) {
         SetUp();
         seen.clear();
         TTovakSniffer& s = Make();
+        int stopped = 0;
+        s.SetOnStopped([&] { ++stopped; });
         bool startedInside = true;
+        bool stoppingInside = false;
         int freedInside = -1;
         onSeen = [&] {
             if (how == NestedEvents) {
@@ -460,6 +463,7 @@ TEST_F(Engine, StopDuringAHandOverFinishesAfterIt) {
             s.Stop();
             EXPECT_EQ(fake::Count(Call::CloseAdapter), 1);
             freedInside = fake::Count(Call::FreePacket);
+            stoppingInside = s.Stopping();
             startedInside = s.Start(1);
             QCoreApplication::processEvents();
         };
@@ -474,7 +478,11 @@ TEST_F(Engine, StopDuringAHandOverFinishesAfterIt) {
         }
         EXPECT_EQ(seen.size(), 1u) << how;
         EXPECT_FALSE(startedInside);
+        EXPECT_TRUE(stoppingInside);
         EXPECT_EQ(freedInside, 0);
+        // Told once when the end had to wait; a Stop that ends itself is not.
+        EXPECT_EQ(stopped, how == DuringStopsWait ? 0 : 1) << how;
+        EXPECT_FALSE(s.Stopping());
         s.Stop();
         EXPECT_EQ(fake::Count(Call::CloseAdapter), 1);
         EXPECT_EQ(fake::Count(Call::FreePacket), 1);
@@ -483,6 +491,8 @@ TEST_F(Engine, StopDuringAHandOverFinishesAfterIt) {
         onSeen = nullptr;
         ASSERT_TRUE(s.Start(1)) << how;
         s.Stop();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stopped, how == DuringStopsWait ? 0 : 1) << how;
         TearDown();
     }
 }
