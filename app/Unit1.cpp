@@ -278,6 +278,7 @@ void TForm1::FormCreate(QObject*) {
     FSniffer->SetOnPacket(Bind(this, &TForm1::SnifferPacket));
     FSniffer->SetOnAdapterDesc(Bind(this, &TForm1::SnifferAdapterDesc));
     FSniffer->SetOnAdapterAddress(Bind(this, &TForm1::SnifferAdapterAddress));
+    FSniffer->SetOnStopped([this] { Guarded([this] { SnifferStopped(); }); });
     QStringList names;
     for (const std::string& name : FSniffer->AdapterNames())
         names.append(QString::fromStdString(name));

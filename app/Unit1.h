@@ -59,6 +59,8 @@ public:
                        const TTovakPacketBase& Packet);
     void SnifferAdapterDesc(bool Success, const std::string& Description);
     void SnifferAdapterAddress(bool Success, const uint8_t* Address);
+    // A Stop asked for during a hand-over has ended in the engine.
+    void SnifferStopped();
 
     // Capture start and stop.
     void SpeedButton1Click(QObject* Sender);
@@ -129,7 +131,6 @@ private:
     // Capture flow: start and stop, the per-packet handler, the panels
     // (Unit1Capture.cpp, Unit1Packet.cpp, Unit1Panels.cpp).
     friend struct FlowTestAccess; // the flow's tests set the clock
-    friend class THandOverScope;
 
     void SetUpCaptureFlow();
     std::string ReportFileName() const;
@@ -150,12 +151,6 @@ private:
     TPacketRow FRow;
     std::array<uint8_t, 6> FShownMac{};
     bool FMacShown = false;
-    // SnifferPacket is running (a stop asked for there waits for its end).
-    int FHandOvers = 0;
-    // Inside the engine's Stop; a Stop asked for meanwhile leaves the rest to it.
-    bool FEngineStopping = false;
-    // Stop's steps after the engine's are due once the hand-over has returned.
-    bool FStopDue = false;
     // The error that is ending the capture, shown once; empty otherwise.
     std::string FShownError;
     // Local time, for the start time, the clock panel and the elapsed time.

@@ -31,7 +31,7 @@ std::string TForm1::ReportFileName() const {
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
-    if (FStopDue)
+    if (FSniffer && FSniffer->Stopping())
         return; // the last capture is still stopping
     SetMenusEnabled(false);
     ReportFile.Rewrite(ReportFileName());
@@ -86,19 +86,17 @@ void TForm1::SpeedButton2Click(QObject*) {
     SpeedButton1->setEnabled(true);
     SetMenusEnabled(true);
     Sniffing = false;
-    if (FEngineStopping)
-        return; // the Stop that waits for the engine runs the rest
-    if (FSniffer) {
-        FEngineStopping = true;
-        FSniffer->Stop();
-        FEngineStopping = false;
-    }
     // Inside a hand-over the engine ends the capture only once it has
-    // returned, and a record may still come: the rest waits until then.
-    if (FHandOvers > 0) {
-        FStopDue = true;
+    // returned, and a record may still come: the rest waits until it says so.
+    // While the window goes, the sniffer is being destroyed and ends it.
+    if (FSniffer)
+        FSniffer->Stop();
+    if (FSniffer && FSniffer->Stopping())
         return;
-    }
+    FinishStopSteps();
+}
+
+void TForm1::SnifferStopped() {
     FinishStopSteps();
 }
 

@@ -1,5 +1,4 @@
 // The per-packet handler and the packet list's row colours.
-#include "Guard.h"
 #include "ReportRecord.h"
 #include "TovakPacket.h"
 #include "Unit1.h"
@@ -24,40 +23,8 @@ void CountDirection(TTovakDirection Direction) {
 
 } // namespace
 
-// Marks a hand-over as running; a stop asked for meanwhile runs its remaining
-// steps from the event loop once the hand-over has returned.
-class THandOverScope {
-public:
-    explicit THandOverScope(TForm1& Form) : FForm(Form) { ++FForm.FHandOvers; }
-    THandOverScope(const THandOverScope&) = delete;
-    THandOverScope& operator=(const THandOverScope&) = delete;
-    ~THandOverScope() {
-        if (--FForm.FHandOvers > 0 || !FForm.FStopDue)
-            return;
-        TForm1* form = &FForm;
-        QMetaObject::invokeMethod(
-            form,
-            [form] {
-                if (!std::exchange(form->FStopDue, false))
-                    return;
-                Guarded([form] {
-                    // Waits for the capture thread's end, then closes the report.
-                    form->FEngineStopping = true;
-                    form->FSniffer->Stop();
-                    form->FEngineStopping = false;
-                    form->FinishStopSteps();
-                });
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    TForm1& FForm;
-};
-
 void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
                            const TTovakPacketBase& Packet) {
-    const THandOverScope handOver(*this);
     LocalIP = indy_ip->CurrentIP();
     ShowActivity(QStringLiteral("Sniffing"));
     PacketCount = PacketCount + 1;

@@ -17,7 +17,7 @@
 
 struct FlowTestAccess {
     static TTovakSniffer& Sniffer(TForm1& Form) { return *Form.FSniffer; }
-    static bool HandingOver(const TForm1& Form) { return Form.FHandOvers > 0; }
+    static bool HandingOver(const TForm1& Form) { return Form.FSniffer->HandingOver(); }
     static void SetClock(TForm1& Form, std::chrono::system_clock::time_point Now) {
         Form.FClock = [Now] { return Now; };
     }
