@@ -1,11 +1,13 @@
-// The real main window (offscreen) capturing a burst of 74-byte TCP frames
-// on a veth end in its own namespaces, then tcpdump -n on the same burst.
-// Needs root.
+// The real main window capturing a burst of 74-byte TCP frames on a veth end
+// in its own namespaces, then the engine alone with an empty packet handler
+// and tcpdump -n on the same burst. Needs root.
 //
 //   gui_burst [frames [max_seconds]]      (default 1000000 and 300)
 //
-// The window's handling is stopped after max_seconds; frames not handled by
-// then count as kernel_drops, together with those the kernel dropped.
+// The window runs on the display platform it is started with: QT_QPA_PLATFORM,
+// else the X display in DISPLAY (a virtual one from Xvfb, say), else offscreen.
+// Its handling is stopped after max_seconds; frames not handled by then count
+// as kernel_drops, together with those the kernel dropped.
 #include "BurstPeers.h"
 #include "Namespace.h"
 #include "Unit1.h"
@@ -29,6 +31,10 @@ namespace {
 
 void Print(const char* Name, double Value, const char* Unit) {
     std::printf("%s %.0f %s\n", Name, Value, Unit);
+}
+
+void PrintRatio(const char* Name, double Ours, double Theirs) {
+    std::printf("%s %.3f ratio\n", Name, Theirs > 0 ? Ours / Theirs : 0.0);
 }
 
 double ResidentBytes() {
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gui_burst needs root: it makes network namespaces\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     try {
         const TTestHosts hosts;
@@ -171,9 +177,12 @@ int main(int argc, char** argv) {
         const TInjector injector(hosts);
         QApplication app(argc, argv);
         QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+        std::fprintf(stderr, "gui_burst: display platform %s\n",
+                     qPrintable(QGuiApplication::platformName()));
 
         const TWindowResult window = RunWindow(hosts, injector, count, maxSeconds);
         const double peak = PeakResidentMiB();
+        const auto engine = RunEngineBurst(hosts, injector, count);
         const auto printed = RunTcpdump(hosts, injector, count, true);
 
         Print("frames_sent", static_cast<double>(window.Sent), "frames");
@@ -187,6 +196,10 @@ int main(int argc, char** argv) {
         Print("bytes_per_row", window.BytesPerRow, "bytes");
         Print("anon_bytes_per_row", window.AnonymousBytesPerRow, "bytes");
         Print("max_tick_gap_ms", window.MaxTickGapMs, "ms");
+        if (engine) {
+            Print("engine_handover_rate", engine->Rate, "frames/s");
+            PrintRatio("handled_vs_engine", window.Rate, engine->Rate);
+        }
         if (printed)
             Print("tcpdump_n_handled", static_cast<double>(*printed), "frames");
         return 0;
