@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -56,6 +57,13 @@ double AnonymousResidentBytes() {
     return 0;
 }
 
+// CPU time of the calling thread so far.
+double ThreadCpuSeconds() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
 double PeakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -68,6 +76,7 @@ struct TWindowResult {
     uint64_t Handled = 0;
     int Rows = 0;
     double Rate = 0;
+    double MainCpuPerFrameNs = 0;
     double BytesPerRow = 0;
     double AnonymousBytesPerRow = 0;
     double MaxTickGapMs = 0;
@@ -120,7 +129,8 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     // Done once the injector has finished and no frame came for a second,
     // or when time is up.
     Clock::time_point firstAt{}, lastAt{};
-    uint32_t seen = 0;
+    double firstCpu = 0, lastCpu = 0;
+    uint32_t seen = 0, firstSeen = 0;
     auto quietSince = Clock::now();
     const auto began = Clock::now();
     QTimer check;
@@ -129,11 +139,14 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
         if (PacketCount != seen) {
             if (seen == 0) {
                 firstAt = now;
+                firstCpu = ThreadCpuSeconds();
+                firstSeen = PacketCount;
                 counting = true;
                 lastTick = now;
             }
             seen = PacketCount;
             lastAt = now;
+            lastCpu = ThreadCpuSeconds();
             quietSince = now;
         } else if (injected && now - quietSince > 1s) {
             QCoreApplication::quit();
@@ -155,6 +168,8 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
     result.Rate = seconds > 0 ? static_cast<double>(result.Handled) / seconds : 0;
     result.MaxTickGapMs = maxGap;
+    if (seen > firstSeen)
+        result.MainCpuPerFrameNs = (lastCpu - firstCpu) * 1e9 / (seen - firstSeen);
     // Destroying the window stops the capture and closes the report.
     return result;
 }
@@ -196,6 +211,7 @@ int main(int argc, char** argv) {
         Print("bytes_per_row", window.BytesPerRow, "bytes");
         Print("anon_bytes_per_row", window.AnonymousBytesPerRow, "bytes");
         Print("max_tick_gap_ms", window.MaxTickGapMs, "ms");
+        Print("main_cpu_per_frame", window.MainCpuPerFrameNs, "ns");
         if (engine) {
             Print("engine_handover_rate", engine->Rate, "frames/s");
             PrintRatio("handled_vs_engine", window.Rate, engine->Rate);
