@@ -5,7 +5,6 @@
 #include "Unit1.h"
 #include "ipwatchwinshoe.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -61,7 +60,7 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
     LocalIP = indy_ip->CurrentIP();
     ShowActivity(QStringLiteral("Sniffing"));
     PacketCount = PacketCount + 1;
-    QCoreApplication::processEvents();
+    FMessagePoint.HandleWaitingMessages();
     if (Packet.EtherType() != EtherTypeIPv4)
         return;
     const auto& ip = static_cast<const TTovakIPPacket&>(Packet);
@@ -82,7 +81,7 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
     else
         CountOne(SkippedPackets);
     ShowActivity(QStringLiteral("Idle"));
-    QCoreApplication::processEvents();
+    FMessagePoint.HandleWaitingMessages();
 }
 
 void TForm1::ShowActivity(const QString& Text) {
