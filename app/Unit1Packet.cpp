@@ -100,9 +100,9 @@ void TForm1::ShowHardwareAddress(const uint8_t* Mac) {
 }
 
 void TForm1::AddPacketRow(const TPacketRow& Row) {
-    const int item = listview1->AddItem();
-    for (const std::string& cell : Row.Cells)
-        listview1->AddSubItem(cell);
+    std::array<std::string_view, TPacketRow::CellCount> cells;
+    std::copy(Row.Cells.begin(), Row.Cells.end(), cells.begin());
+    const int item = listview1->AddItem({}, cells);
     listview1->SetImageIndex(item, Row.ImageIndex);
     // What a click on the newest row does: select it, scroll to it, focus
     // the list; applied once per pass of the event loop.
