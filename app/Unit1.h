@@ -1,6 +1,7 @@
 // The main window TForm1 and the unit's module-level state.
 #pragma once
 
+#include "MessagePoint.h"
 #include "PacketRow.h"
 #include "SaveDialog.h"
 #include "StatusPanel.h"
@@ -149,6 +150,8 @@ private:
     TSkipLines FIPSkipLines;
     // The current packet's texts; reused, so that a packet allocates nothing.
     TPacketRow FRow;
+    // The handler's two points that let waiting messages through.
+    TMessagePoint FMessagePoint;
     std::array<uint8_t, 6> FShownMac{};
     bool FMacShown = false;
     // The error that is ending the capture, shown once; empty otherwise.

@@ -4,7 +4,6 @@
 #include "Unit1.h"
 #include "ipwatchwinshoe.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -28,7 +27,7 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
     LocalIP = indy_ip->CurrentIP();
     ShowActivity(QStringLiteral("Sniffing"));
     PacketCount = PacketCount + 1;
-    QCoreApplication::processEvents();
+    FMessagePoint.HandleWaitingMessages();
     if (Packet.EtherType() != EtherTypeIPv4)
         return;
     const auto& ip = static_cast<const TTovakIPPacket&>(Packet);
@@ -49,7 +48,7 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
     else
         CountOne(SkippedPackets);
     ShowActivity(QStringLiteral("Idle"));
-    QCoreApplication::processEvents();
+    FMessagePoint.HandleWaitingMessages();
 }
 
 void TForm1::ShowActivity(const QString& Text) {
@@ -68,9 +67,9 @@ void TForm1::ShowHardwareAddress(const uint8_t* Mac) {
 }
 
 void TForm1::AddPacketRow(const TPacketRow& Row) {
-    const int item = listview1->AddItem();
-    for (const std::string& cell : Row.Cells)
-        listview1->AddSubItem(cell);
+    std::array<std::string_view, TPacketRow::CellCount> cells;
+    std::copy(Row.Cells.begin(), Row.Cells.end(), cells.begin());
+    const int item = listview1->AddItem({}, cells);
     listview1->SetImageIndex(item, Row.ImageIndex);
     // What a click on the newest row does: select it, scroll to it, focus
     // the list; applied once per pass of the event loop.

@@ -1,5 +1,11 @@
 #include "BurstPeers.h"
 
+#include "Tovakclass.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +47,60 @@ uint64_t ReceivedOn(const std::string& Link) {
     return 0;
 }
 
+std::optional<TEngineBurst> RunEngineBurst(const TTestHosts& Hosts, const TInjector& Injector,
+                                           uint64_t Count) {
+    TTovakSniffer sniffer;
+    uint64_t handed = 0;
+    Clock::time_point firstAt;
+    Clock::time_point lastAt;
+    sniffer.SetOnPacket([&](int32_t, const uint8_t*, int32_t, const TTovakPacketBase&) {
+        lastAt = Clock::now();
+        if (handed++ == 0) {
+            firstAt = lastAt;
+        }
+    });
+    const auto& names = sniffer.AdapterNames();
+    const auto adapter = std::find(names.begin(), names.end(), Hosts.CaptureLink());
+    if (adapter == names.end() || !sniffer.Start(static_cast<int32_t>(adapter - names.begin()))) {
+        std::fprintf(stderr, "cannot start the engine's capture: %s\n",
+                     sniffer.StartFailReason().c_str());
+        return std::nullopt;
+    }
+    TEngineBurst result;
+    const uint64_t receivedBefore = ReceivedOn(Hosts.CaptureLink());
+    std::atomic<bool> injected{false};
+    std::thread injector([&] {
+        const auto began = Clock::now();
+        result.Sent = Injector.SendBurst(BurstFrame(), Count);
+        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        result.InjectRate = seconds > 0 ? static_cast<double>(result.Sent) / seconds : 0;
+        injected = true;
+    });
+
+    // Done once the injector has finished and no frame came for a second.
+    uint64_t seen = 0;
+    auto quietSince = Clock::now();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (handed != seen) {
+            seen = handed;
+            quietSince = Clock::now();
+        } else if (injected && Clock::now() - quietSince > 1s) {
+            QCoreApplication::quit();
+        }
+    });
+    check.start(50);
+    QCoreApplication::exec();
+    injector.join();
+    sniffer.Stop();
+
+    result.Received = ReceivedOn(Hosts.CaptureLink()) - receivedBefore;
+    result.HandedOver = handed;
+    const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
+    result.Rate = seconds > 0 ? static_cast<double>(handed) / seconds : 0;
+    return result;
+}
+
 std::optional<uint64_t> RunTcpdump(const TTestHosts& Hosts, const TInjector& Injector,
                                    uint64_t Count, bool Print) {
     std::vector<std::string> words{"tcpdump", "-i",    Hosts.CaptureLink(), "-s", "1520",
@@ -48,7 +108,9 @@ std::optional<uint64_t> RunTcpdump(const TTestHosts& Hosts, const TInjector& Inj
     if (Print) {
         words.insert(words.end(), {"-n"});
     } else {
-        words.insert(words.end(), {"-w", "/dev/null"});
+        // To its standard output, which is /dev/null: tcpdump hands a file it
+        // writes by name to its own user, and that would be /dev/null's.
+        words.insert(words.end(), {"-w", "-"});
     }
     std::vector<char*> argv;
     for (std::string& w : words) {

@@ -1,11 +1,13 @@
-// The real main window (offscreen) capturing a burst of 74-byte TCP frames
-// on a veth end in its own namespaces, then tcpdump -n on the same burst.
-// Needs root.
+// The real main window capturing a burst of 74-byte TCP frames on a veth end
+// in its own namespaces, then the engine alone with an empty packet handler
+// and tcpdump -n on the same burst. Needs root.
 //
 //   gui_burst [frames [max_seconds]]      (default 1000000 and 300)
 //
-// The window's handling is stopped after max_seconds; frames not handled by
-// then count as kernel_drops, together with those the kernel dropped.
+// The window runs on the display platform it is started with: QT_QPA_PLATFORM,
+// else the X display in DISPLAY (a virtual one from Xvfb, say), else offscreen.
+// Its handling is stopped after max_seconds; frames not handled by then count
+// as kernel_drops, together with those the kernel dropped.
 #include "BurstPeers.h"
 #include "Namespace.h"
 #include "Unit1.h"
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -29,6 +32,10 @@ namespace {
 
 void Print(const char* Name, double Value, const char* Unit) {
     std::printf("%s %.0f %s\n", Name, Value, Unit);
+}
+
+void PrintRatio(const char* Name, double Ours, double Theirs) {
+    std::printf("%s %.3f ratio\n", Name, Theirs > 0 ? Ours / Theirs : 0.0);
 }
 
 double ResidentBytes() {
@@ -50,6 +57,13 @@ double AnonymousResidentBytes() {
     return 0;
 }
 
+// CPU time of the calling thread so far.
+double ThreadCpuSeconds() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
 double PeakResidentMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -62,6 +76,7 @@ struct TWindowResult {
     uint64_t Handled = 0;
     int Rows = 0;
     double Rate = 0;
+    double MainCpuPerFrameNs = 0;
     double BytesPerRow = 0;
     double AnonymousBytesPerRow = 0;
     double MaxTickGapMs = 0;
@@ -114,7 +129,8 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     // Done once the injector has finished and no frame came for a second,
     // or when time is up.
     Clock::time_point firstAt{}, lastAt{};
-    uint32_t seen = 0;
+    double firstCpu = 0, lastCpu = 0;
+    uint32_t seen = 0, firstSeen = 0;
     auto quietSince = Clock::now();
     const auto began = Clock::now();
     QTimer check;
@@ -123,11 +139,14 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
         if (PacketCount != seen) {
             if (seen == 0) {
                 firstAt = now;
+                firstCpu = ThreadCpuSeconds();
+                firstSeen = PacketCount;
                 counting = true;
                 lastTick = now;
             }
             seen = PacketCount;
             lastAt = now;
+            lastCpu = ThreadCpuSeconds();
             quietSince = now;
         } else if (injected && now - quietSince > 1s) {
             QCoreApplication::quit();
@@ -149,6 +168,8 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
     result.Rate = seconds > 0 ? static_cast<double>(result.Handled) / seconds : 0;
     result.MaxTickGapMs = maxGap;
+    if (seen > firstSeen)
+        result.MainCpuPerFrameNs = (lastCpu - firstCpu) * 1e9 / (seen - firstSeen);
     // Destroying the window stops the capture and closes the report.
     return result;
 }
@@ -162,7 +183,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gui_burst needs root: it makes network namespaces\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     try {
         const TTestHosts hosts;
@@ -171,9 +192,12 @@ int main(int argc, char** argv) {
         const TInjector injector(hosts);
         QApplication app(argc, argv);
         QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+        std::fprintf(stderr, "gui_burst: display platform %s\n",
+                     qPrintable(QGuiApplication::platformName()));
 
         const TWindowResult window = RunWindow(hosts, injector, count, maxSeconds);
         const double peak = PeakResidentMiB();
+        const auto engine = RunEngineBurst(hosts, injector, count);
         const auto printed = RunTcpdump(hosts, injector, count, true);
 
         Print("frames_sent", static_cast<double>(window.Sent), "frames");
@@ -187,6 +211,11 @@ int main(int argc, char** argv) {
         Print("bytes_per_row", window.BytesPerRow, "bytes");
         Print("anon_bytes_per_row", window.AnonymousBytesPerRow, "bytes");
         Print("max_tick_gap_ms", window.MaxTickGapMs, "ms");
+        Print("main_cpu_per_frame", window.MainCpuPerFrameNs, "ns");
+        if (engine) {
+            Print("engine_handover_rate", engine->Rate, "frames/s");
+            PrintRatio("handled_vs_engine", window.Rate, engine->Rate);
+        }
         if (printed)
             Print("tcpdump_n_handled", static_cast<double>(*printed), "frames");
         return 0;

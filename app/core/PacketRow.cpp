@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -43,10 +43,18 @@ void SetDirection(const TTovakPacketBase& packet, TPacketRow& row) {
     }
 }
 
+// Formatted by hand, not by snprintf: a packet formats two addresses, and
+// snprintf's parsing of its format costs more than the rest of the row.
 void SetAddress(std::string& cell, const uint8_t* a) {
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-    cell.assign(text, static_cast<size_t>(n));
+    char text[15]; // "255.255.255.255"
+    char* out = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            *out++ = '.';
+        }
+        out = std::to_chars(out, std::end(text), a[i]).ptr;
+    }
+    cell.assign(text, out);
 }
 
 } // namespace
@@ -58,9 +66,12 @@ std::string DottedAddress(const uint8_t* Address) {
 }
 
 std::string HardwareAddress(const uint8_t* Mac) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", Mac[0], Mac[1], Mac[2],
-                  Mac[3], Mac[4], Mac[5]);
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text(17, ':');
+    for (size_t i = 0; i < 6; ++i) {
+        text[3 * i] = Digits[Mac[i] >> 4];
+        text[3 * i + 1] = Digits[Mac[i] & 0x0F];
+    }
     return text;
 }
 

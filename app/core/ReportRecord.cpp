@@ -1,8 +1,12 @@
 #include "ReportRecord.h"
 
-#include "Convert.h"
+#include <charconv>
+#include <iterator>
 
 void WriteReportRecord(TextFile& Report, std::string_view Address, std::int32_t Size) {
+    // Plain decimal, as NumberToText writes it, without a string per record.
+    char digits[11];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), Size).ptr;
     Report.WriteLine(Address);
-    Report.WriteLine(NumberToText(Size));
+    Report.WriteLine({digits, end});
 }

@@ -53,7 +53,11 @@ const std::vector<TListColumn>& TAdvListView::Columns() const {
 }
 
 int TAdvListView::AddItem(std::string_view Caption) {
-    FModel->Rows().AppendRow(Caption);
+    return AddItem(Caption, {});
+}
+
+int TAdvListView::AddItem(std::string_view Caption, std::span<const std::string_view> SubItems) {
+    FModel->Rows().AppendRow(Caption, SubItems);
     PostPending();
     return Count() - 1;
 }

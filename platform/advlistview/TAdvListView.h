@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     // rows at the next pass of the event loop, and while rows keep coming at
     // most once per AnnounceInterval.
     int AddItem(std::string_view Caption = {});
+    // The same with the row's cell texts after the caption, in column order.
+    int AddItem(std::string_view Caption, std::span<const std::string_view> SubItems);
     // Appends the next cell text to the newest row.
     void AddSubItem(std::string_view Text);
     void SetImageIndex(int Item, int Image);

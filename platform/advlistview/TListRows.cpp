@@ -44,16 +44,29 @@ const char* GetVarint(const char* In, std::size_t& Value) {
 
 } // namespace
 
-void TListRows::AppendRow(std::string_view Caption) {
+// The whole row is reserved and written at once: a packet row's eleven cells
+// cost one reservation, not eleven.
+void TListRows::AppendRow(std::string_view Caption, std::span<const std::string_view> SubItems) {
     if (FRows.size() >= std::numeric_limits<int32_t>::max()) {
         throw std::length_error("Too many rows");
+    }
+    if (SubItems.size() >= std::numeric_limits<uint32_t>::max()) {
+        throw std::length_error("Too many cells in a row");
     }
     TRow Row{0, 0, 0, 0};
     if (!FBlocks.empty()) {
         Row.Block = static_cast<uint32_t>(FBlocks.size() - 1);
         Row.Offset = static_cast<uint32_t>(FBlocks.back().Size);
     }
-    AppendCell(Row, Caption);
+    std::size_t Bytes = VarintSize(Caption.size()) + Caption.size();
+    for (const std::string_view Text : SubItems) {
+        Bytes += VarintSize(Text.size()) + Text.size();
+    }
+    char* Out = PutCell(Reserve(Row, Bytes), Caption);
+    for (const std::string_view Text : SubItems) {
+        Out = PutCell(Out, Text);
+    }
+    Row.Cells = static_cast<uint32_t>(SubItems.size() + 1);
     FRows.push_back(Row);
 }
 
@@ -103,12 +116,16 @@ void TListRows::AppendCell(TRow& Row, std::string_view Text) {
     if (Row.Cells == std::numeric_limits<uint32_t>::max()) {
         throw std::length_error("Too many cells in a row");
     }
-    char* Out = Reserve(Row, VarintSize(Text.size()) + Text.size());
+    PutCell(Reserve(Row, VarintSize(Text.size()) + Text.size()), Text);
+    ++Row.Cells;
+}
+
+char* TListRows::PutCell(char* Out, std::string_view Text) {
     Out = PutVarint(Out, Text.size());
     if (!Text.empty()) {
         std::memcpy(Out, Text.data(), Text.size());
     }
-    ++Row.Cells;
+    return Out + Text.size();
 }
 
 // Makes room for Bytes more at the end of Row, which is the newest row and so

@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 class TListRows {
 public:
-    // Appends a row with its caption (cell 0) and image 0.
-    void AppendRow(std::string_view Caption);
+    // Appends a row with its caption (cell 0), its sub-items and image 0.
+    void AppendRow(std::string_view Caption, std::span<const std::string_view> SubItems = {});
     // Appends the next sub-item text to the newest row. Throws std::logic_error
     // when there is no row.
     void AppendSubItem(std::string_view Text);
@@ -47,6 +48,7 @@ private:
 
     std::string_view Cell(std::size_t Row, std::size_t I) const;
     void AppendCell(TRow& Row, std::string_view Text);
+    static char* PutCell(char* Out, std::string_view Text);
     char* Reserve(TRow& Row, std::size_t Bytes);
 
     std::vector<TBlock> FBlocks;

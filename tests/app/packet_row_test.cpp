@@ -2,6 +2,7 @@
 #include "PacketRow.h"
 #include "TovakPacket.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -112,7 +113,21 @@ TEST(PacketRow, SkipListsCompareWholeTexts) {
     EXPECT_FALSE(PassesSkipLists(igmp, {""}, {}));
 }
 
+// Every byte value in every place, against the C library's formats.
 TEST(PacketRow, AddressTexts) {
+    for (unsigned v = 0; v < 256; ++v) {
+        const auto b = static_cast<uint8_t>(v);
+        const auto c = static_cast<uint8_t>(255 - v);
+        const uint8_t ip[] = {b, c, static_cast<uint8_t>(v * 7), b};
+        char dotted[16];
+        std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", ip[0], ip[1], ip[2], ip[3]);
+        EXPECT_EQ(DottedAddress(ip), dotted);
+        const uint8_t mac[] = {b, c, static_cast<uint8_t>(v * 7), b, c, 0};
+        char hex[18];
+        std::snprintf(hex, sizeof hex, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", mac[0], mac[1], mac[2],
+                      mac[3], mac[4], mac[5]);
+        EXPECT_EQ(HardwareAddress(mac), hex);
+    }
     const uint8_t ip[] = {0, 10, 255, 1};
     EXPECT_EQ(DottedAddress(ip), "0.10.255.1");
     const uint8_t mac[] = {0x00, 0x1a, 0xFF, 0x02, 0xb0, 0x0c};

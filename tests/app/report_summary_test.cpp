@@ -7,6 +7,7 @@
 #include "TextFile.h"
 
 #include <QTemporaryDir>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <unordered_map>
 
@@ -65,8 +66,12 @@ TEST_F(ReportTest, ARecordIsTheAddressAndTheLengthEachEndedByCrLf) {
         File.Rewrite(Report());
         WriteReportRecord(File, "10.0.0.7", 74);
         WriteReportRecord(File, "192.168.1.5", -5);
+        WriteReportRecord(File, "a", 0);
+        WriteReportRecord(File, "b", INT32_MIN);
+        WriteReportRecord(File, "c", INT32_MAX);
     }
-    EXPECT_EQ(GetBytes(Report()), "10.0.0.7\r\n74\r\n192.168.1.5\r\n-5\r\n");
+    EXPECT_EQ(GetBytes(Report()), "10.0.0.7\r\n74\r\n192.168.1.5\r\n-5\r\na\r\n0\r\n"
+                                  "b\r\n-2147483648\r\nc\r\n2147483647\r\n");
 }
 
 TEST_F(ReportTest, SummaryHasOneRowPerAddressInOrderOfFirstOccurrence) {

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using Row = std::vector<std::string>; // caption first, then the sub-items
 
-void Append(TListRows& Rows, const Row& Cells) {
+enum class Way { WholeRow, CellByCell };
+
+void Append(TListRows& Rows, const Row& Cells, Way How = Way::WholeRow) {
+    if (How == Way::WholeRow) {
+        const std::vector<std::string_view> SubItems(Cells.begin() + 1, Cells.end());
+        Rows.AppendRow(Cells.front(), SubItems);
+        return;
+    }
     Rows.AppendRow(Cells.front());
     for (std::size_t I = 1; I < Cells.size(); ++I) {
         Rows.AppendSubItem(Cells[I]);
@@ -38,12 +46,14 @@ TEST(ListRows, TextsRoundTrip) {
         {"\xc3\xa9t\xc3\xa9", "UTF-8 stays bytes"},
     };
     TListRows Rows;
-    for (const Row& Cells : Table) {
-        Append(Rows, Cells);
+    for (const Way How : {Way::WholeRow, Way::CellByCell}) {
+        for (const Row& Cells : Table) {
+            Append(Rows, Cells, How);
+        }
     }
-    ASSERT_EQ(Rows.Count(), Table.size());
-    for (std::size_t At = 0; At < Table.size(); ++At) {
-        ExpectRow(Rows, At, Table[At]);
+    ASSERT_EQ(Rows.Count(), 2 * Table.size());
+    for (std::size_t At = 0; At < Rows.Count(); ++At) {
+        ExpectRow(Rows, At, Table[At % Table.size()]);
         EXPECT_EQ(Rows.ImageIndex(At), 0);
     }
 }
@@ -88,16 +98,16 @@ TEST(ListRows, ClearEmptiesAndFreesThenRefills) {
     ExpectRow(Rows, 0, {"again", "1"});
 }
 
-// A capture's worth of rows: rows cross many block boundaries while their
-// cells are being appended, and each must still read back whole.
+// A capture's worth of rows: rows cross many block boundaries, whole or while
+// their cells are being appended, and each must still read back whole.
 TEST(ListRows, MillionRows) {
     constexpr int Count = 1'000'000;
     TListRows Rows;
     for (int I = 0; I < Count; ++I) {
-        Rows.AppendRow("");
-        Rows.AppendSubItem(std::to_string(I));
-        Rows.AppendSubItem(std::string(static_cast<std::size_t>(I % 97), 'd'));
-        Rows.AppendSubItem("192.168.1." + std::to_string(I % 256));
+        Append(Rows,
+               {"", std::to_string(I), std::string(static_cast<std::size_t>(I % 97), 'd'),
+                "192.168.1." + std::to_string(I % 256)},
+               I % 3 == 0 ? Way::CellByCell : Way::WholeRow);
     }
     ASSERT_EQ(Rows.Count(), static_cast<std::size_t>(Count));
     for (int I = 0; I < Count; I += 7919) {
