@@ -122,7 +122,7 @@ private:
     void BindHandlers();
     void OpenWebsite();
 
-    friend struct FormTestAccess; // the window tests drive the sniffer directly
+    friend struct TestAccess; // the window tests reach the sniffer, hand-overs and clock
 
     QString FProgramDir;
     std::array<TStatusPanel*, 6> FStatusPanels{};
@@ -131,7 +131,6 @@ private:
 
     // Capture flow: start and stop, the per-packet handler, the panels
     // (Unit1Capture.cpp, Unit1Packet.cpp, Unit1Panels.cpp).
-    friend struct FlowTestAccess; // the flow's tests set the clock
 
     void SetUpCaptureFlow();
     std::string ReportFileName() const;

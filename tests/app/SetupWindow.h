@@ -1,25 +1,20 @@
-// The main window over the scripted driver library, with its program directory
-// and the user's settings in temporary directories of the test's own, for the
-// tests of the Setup page.
+// The main window over the scripted driver library, for the tests of the
+// Setup page: the user's settings file and the skip-list files.
 #pragma once
 
-#include "BoxAnswer.h"
-#include "FakeAdapters.h"
 #include "FileBytes.h"
 #include "ProgramFile.h"
+#include "ScriptedWindow.h"
 #include "SkipListFile.h"
 #include "Unit1.h"
-#include "WindowTestMain.h"
 #include "packet32_fake.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,32 +27,16 @@ inline std::vector<std::string> Lines(const QListWidget* List) {
     return lines;
 }
 
-class SetupWindow : public testing::Test {
+class SetupWindow : public ScriptedWindow {
 protected:
-    void SetUp() override {
-        fake::Reset();
-        fake::SetAdapterNames(AdapterNames(3));
-        UseSettingsIn("settings");
-    }
-    void TearDown() override {
-        Close();
-        ExpectDriverReleased();
-    }
-
-    // The user's settings from now on live below a fresh folder of Config, so
-    // that no earlier test's file is remembered.
-    void UseSettingsIn(const QString& Folder) {
-        FSettingsHome = Config.filePath(Folder);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettingsHome);
-    }
     std::string SettingsFile() const {
-        return QDir(FSettingsHome).filePath("mirlond/sniffer.conf").toStdString();
+        return QDir(SettingsHome()).filePath("mirlond/sniffer.conf").toStdString();
     }
     void PutSettings(const std::string& Text) const {
-        QDir(FSettingsHome).mkpath("mirlond");
+        QDir(SettingsHome()).mkpath("mirlond");
         PutBytes(SettingsFile(), Text);
     }
-    bool SettingsExist() const { return QFileInfo::exists(FSettingsHome); }
+    bool SettingsExist() const { return QFileInfo::exists(SettingsHome()); }
     // A stored value as text; "<type>" when it is no string.
     std::string Stored(const char* Name) const {
         const QVariant value = QSettings("mirlond", "sniffer").value(Name);
@@ -73,13 +52,6 @@ protected:
         return QFileInfo::exists(QString::fromStdString(FileIn(Name)));
     }
 
-    // ProgramDir empty: Program's.
-    TForm1& Create(const QString& ProgramDir = {}) {
-        Close();
-        form = std::make_unique<TForm1>(ProgramDir.isEmpty() ? Program.path() : ProgramDir);
-        Form1 = form.get();
-        return *form;
-    }
     // Created and shown, as the program starts.
     TForm1& Start() {
         TForm1& window = Create();
@@ -87,16 +59,4 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         return window;
     }
-    void Close() {
-        form.reset();
-        Form1 = nullptr;
-    }
-
-    QTemporaryDir Program;
-    QTemporaryDir Config;
-    TBoxAnswer boxes;
-    std::unique_ptr<TForm1> form;
-
-private:
-    QString FSettingsHome;
 };

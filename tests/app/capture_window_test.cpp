@@ -1,17 +1,15 @@
 // The real program window capturing on a veth end in the test's own
 // namespaces: what the injected frames must give in the list, the counters
 // and report.data.
-#include "BoxAnswer.h"
 #include "CaptureFixture.h"
 #include "FileBytes.h"
 #include "Processes.h"
 #include "RunUntil.h"
 #include "ShownRows.h"
-#include "TestApplication.h"
 #include "Unit1.h"
+#include "WindowHarness.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <csignal>
@@ -26,20 +24,25 @@ using namespace frames;
 
 namespace {
 
-class CaptureWindow : public CaptureFixture {};
+// The form, its folders and its boxes, on the real driver library.
+class CaptureWindow : public CaptureFixture, protected TWindowHarness {
+protected:
+    // The window closes before the namespaces go.
+    void TearDown() override {
+        Close();
+        CaptureFixture::TearDown();
+    }
+};
 
 TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
-    QTemporaryDir dir;
-    TBoxAnswer boxes(QMessageBox::Yes);
-    auto form = std::make_unique<TForm1>(dir.path());
-    Form1 = form.get();
-    TForm1& w = *form;
+    Boxes.SetAnswer(QMessageBox::Yes);
+    TForm1& w = Create();
     const int adapter = w.combobox1->findText(QString::fromStdString(Hosts->CaptureLink()));
     ASSERT_GE(adapter, 0);
     w.combobox1->setCurrentIndex(adapter);
     w.skiplist->addItem(QStringLiteral("53"));
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
-    ASSERT_TRUE(Sniffing) << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].Text.toStdString());
+    ASSERT_TRUE(Sniffing) << (Boxes.Boxes().empty() ? "" : Boxes.Boxes()[0].Text.toStdString());
 
     const IPv4Header tcp{.protocol = 6, .source = {10, 0, 0, 7}, .dest = {192, 168, 1, 5}};
     const Bytes frames[] = {
@@ -74,27 +77,23 @@ TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
     const auto record = [](const char* Address, size_t Size) {
         return std::string(Address) + "\r\n" + std::to_string(Size) + "\r\n";
     };
-    EXPECT_EQ(GetBytes((dir.path() + "/report.data").toStdString()),
+    EXPECT_EQ(GetBytes((Program.path() + "/report.data").toStdString()),
               record("10.0.0.7", frames[0].size()) + record("192.168.1.5", frames[0].size()) +
                   record("192.0.2.1", frames[1].size()) + record("198.51.100.7", frames[1].size()) +
                   record("192.0.2.1", frames[2].size()) + record("198.51.100.7", frames[2].size()));
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet4);
     EXPECT_EQ(ShownRows(*w.ListView4).size(), 4u);
-    form.reset();
-    Form1 = nullptr;
+    Close();
 }
 
 TEST_F(CaptureWindow, ClosingTheWindowDuringACaptureLeavesNoHelper) {
-    QTemporaryDir dir;
-    auto form = std::make_unique<TForm1>(dir.path());
-    Form1 = form.get();
+    Create();
     form->combobox1->setCurrentIndex(0);
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(Sniffing);
     const auto helpers = CaptureHelpersOf(getpid());
     ASSERT_EQ(helpers.size(), 1u);
-    form.reset();
-    Form1 = nullptr;
+    Close();
     EXPECT_TRUE(HasEnded(helpers[0]));
 }
 

@@ -123,7 +123,7 @@ TEST_F(ExportWindow, ButtonsAndMenuItemsWriteTheSameFilesUnderTheNameAsTyped) {
             EXPECT_EQ(Bytes, GetBytes(ByMenu.toStdString()));
         }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path().toStdString()), {}), 8);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Program.path().toStdString()), {}), 8);
 }
 
 TEST_F(ExportWindow, CancellingWritesNothingAndTheNextDialogProposesTheSameName) {
@@ -144,7 +144,7 @@ TEST_F(ExportWindow, CancellingWritesNothingAndTheNextDialogProposesTheSameName)
         EXPECT_EQ(Cancelled->Proposed, First);
     }
     EXPECT_EQ(GetBytes(First.toStdString()), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path().toStdString()), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Program.path().toStdString()), {}), 1);
     EXPECT_EQ(form->SaveDialog1->FileName(), First);
 
     const auto Again = AnswerSaveDialog(*form->SaveDialog1, First);
@@ -182,16 +182,12 @@ TEST_F(ExportWindow, FailuresShowTheirTextInTheErrorBox) {
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Button->objectName().toStdString());
         AnswerSaveDialog(*form->SaveDialog1, NoFolder);
-        const auto Text = AnswerErrorBox();
         C.Button->click();
-        EXPECT_TRUE(Text->startsWith(C.Text)) << Text->toStdString();
+        const QString Text = TakeErrorBox();
+        EXPECT_TRUE(Text.startsWith(C.Text)) << Text.toStdString();
     }
     EXPECT_FALSE(fs::exists(Path(QStringLiteral("missing")).toStdString()));
     EXPECT_TRUE(form->isVisible()); // the window goes on
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return RunWindowTests(argc, argv, ApplicationTitle);
-}

@@ -4,7 +4,6 @@
 #include "FlowWindow.h"
 #include "Ip.h"
 #include "Namespace.h"
-#include "TestApplication.h"
 #include "TestHosts.h"
 #include "ipwatchwinshoe.h"
 

@@ -2,7 +2,6 @@
 // clock panel, the elapsed time, the average and the counters.
 #include "FlowWindow.h"
 #include "SmallTmpfs.h"
-#include "TestApplication.h"
 #include "ipwatchwinshoe.h"
 
 #include <QProcess>
@@ -59,7 +58,7 @@ protected:
 
     // One tick at Now; the window's own timer is stopped.
     void Tick(Clock::time_point Now) {
-        FlowTestAccess::SetClock(Window(), Now);
+        TestAccess::SetClock(Window(), Now);
         Window().Timer1Timer(Window().Timer1);
     }
     std::vector<QString> Statistics() {
@@ -109,7 +108,7 @@ TEST_F(Panels, ElapsedTimeIsAClockTimeModulo24Hours) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TForm1& w = CreateStopped();
-        FlowTestAccess::SetClock(w, c.Start);
+        TestAccess::SetClock(w, c.Start);
         Start();
         Tick(c.Now);
         EXPECT_EQ(Cell(w.ListView2, 0, 3), c.Elapsed);
@@ -137,7 +136,7 @@ TEST_F(Panels, TheTickShowsTheCountersAndTheAverage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TForm1& w = CreateStopped();
-        FlowTestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
+        TestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
         Start();
         for (const auto& [frame, length] : c.Frames)
             ASSERT_TRUE(Deliver({frame}, length));
@@ -159,7 +158,7 @@ TEST_F(Panels, ATickWithBytesButNoPacketsKeepsTheAverage) {
     if (!full.Mounted())
         GTEST_SKIP() << full.WhyNot();
     TForm1& w = CreateUntimed(full.Path());
-    FlowTestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
+    TestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
     Start();
     ASSERT_TRUE(Deliver(std::vector<Bytes>(400, Ipv4()), 60));
     Stop();
@@ -175,7 +174,7 @@ TEST_F(Panels, ATickWithBytesButNoPacketsKeepsTheAverage) {
 
 TEST_F(Panels, ATotalPast2GiBKeepsCountingAndAverages) {
     TForm1& w = CreateStopped();
-    FlowTestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
+    TestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
     Start();
     const uint32_t big = 1500;
     TotalBytes = 3'000'000'000LL - 2 * big; // as after two million large frames

@@ -30,7 +30,7 @@ protected:
     // it with its button, as a user would.
     void Preview(const std::function<void(TPreview&)>& Look) {
         auto Seen = std::make_shared<QPointer<TPreview>>();
-        AnswerModal<TPreview>([Seen, Look](TPreview& Window) {
+        Boxes.Answer<TPreview>([Seen, Look](TPreview& Window) {
             *Seen = &Window;
             Look(Window);
             Window.Button1->click();
@@ -113,15 +113,11 @@ TEST_F(PreviewWindow, PrintingWithoutADefaultPrinterSaysSo) {
     ASSERT_EQ(setenv("PRINTER", "sniffer_no_such_queue", 1), 0);
     for (const auto& Print : std::vector<std::function<void()>>{
              [&] { form->SpeedButton11->click(); }, [&] { form->Printcurrentdata1->trigger(); }}) {
-        const auto Text = AnswerErrorBox();
         Print();
-        EXPECT_EQ(*Text, QStringLiteral("There is no default printer currently selected."));
+        EXPECT_EQ(TakeErrorBox(),
+                  QStringLiteral("There is no default printer currently selected."));
     }
     unsetenv("PRINTER");
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return RunWindowTests(argc, argv, ApplicationTitle);
-}

@@ -2,7 +2,6 @@
 #include "FifoWatchdog.h"
 #include "FlowWindow.h"
 #include "ShownRows.h"
-#include "TestApplication.h"
 
 #include <chrono>
 #include <sys/stat.h>

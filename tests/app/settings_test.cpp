@@ -38,7 +38,7 @@ TEST_F(Settings, FirstRunSelectsTheFirstAdapterStartsNothingAndCreatesNothing) {
     EXPECT_TRUE(window.SpeedButton2->isChecked());
     EXPECT_FALSE(CaptureRan());
     EXPECT_EQ(window.skiplist->count() + window.ipskiplist->count(), 0);
-    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(Boxes.Texts().isEmpty());
     Close();
     EXPECT_FALSE(SettingsExist());
     EXPECT_TRUE(QDir(Program.path()).isEmpty());
@@ -71,7 +71,7 @@ TEST_F(Settings, TheDefaultAdapterIsSelectedInBothSelectors) {
         EXPECT_FALSE(window.startbox->isChecked());
         EXPECT_FALSE(CaptureRan());
     }
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(Settings, OnlyTheExactTextTRUEStartsACapture) {
@@ -86,7 +86,7 @@ TEST_F(Settings, OnlyTheExactTextTRUEStartsACapture) {
         EXPECT_FALSE(CaptureRan());
         EXPECT_EQ(window.combobox1->currentIndex(), 1);
     }
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(Settings, TheStartOptionStartsACaptureOnTheDefaultAdapter) {
@@ -101,7 +101,7 @@ TEST_F(Settings, TheStartOptionStartsACaptureOnTheDefaultAdapter) {
     EXPECT_EQ(window.StatusPanel(3)->text(), "Active");
     const std::vector<std::string> log = fake::LogWithoutReceives();
     EXPECT_NE(std::find(log.begin(), log.end(), "PacketOpenAdapter(eth1)"), log.end());
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(Settings, AStartOptionWhoseCaptureCannotStartLeavesTheStopButtonDown) {
@@ -120,10 +120,10 @@ TEST_F(Settings, AStartOptionWhoseCaptureCannotStartLeavesTheStopButtonDown) {
         const QTemporaryDir dir;
         if (c.ReportBlocked)
             QDir(dir.path()).mkpath("report.data/inside");
-        boxes.Clear();
+        Boxes.Clear();
         TForm1& window = Create(dir.path());
         window.show();
-        EXPECT_EQ(boxes.Texts().size(), 1);
+        EXPECT_EQ(Boxes.Texts().size(), 1);
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.startbox->isChecked());
         EXPECT_FALSE(window.SpeedButton1->isChecked());
@@ -138,7 +138,7 @@ TEST_F(Settings, AValueOfAnotherTypeIsReportedAndLeavesTheSelectorsAsCreated) {
         SettingsText({{"def_adapter", "2"}, {"start", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)"}}));
     PutBytes(FileIn(PortSkipListName), "80\r\n");
     TForm1& window = Start();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Invalid data type for 'start'"});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"Invalid data type for 'start'"});
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.combobox1->currentIndex(), 0);
     EXPECT_EQ(window.combobox2->currentIndex(), -1);
@@ -152,7 +152,7 @@ TEST_F(Settings, ASkipListFileThatCannotBeOpenedStopsTheShowHandlerThere) {
     PutBytes(FileIn(PortSkipListName), "80\n443");
     QDir(Program.path()).mkdir(QString::fromLatin1(IpSkipListName.data()));
     TForm1& window = Start();
-    EXPECT_EQ(boxes.Texts(), QStringList{QString::fromStdString("Cannot open file " +
+    EXPECT_EQ(Boxes.Texts(), QStringList{QString::fromStdString("Cannot open file " +
                                                                 FileIn(IpSkipListName) + ".")});
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Lines(window.skiplist), (Entries{"80", "443"}));
@@ -192,7 +192,7 @@ TEST_F(Settings, SaveConfigurationWritesBothValuesAndBothListsForTheNextStart) {
     EXPECT_TRUE(window.startbox->isChecked());
     EXPECT_TRUE(window.SpeedButton1->isChecked());
     EXPECT_TRUE(CaptureRan());
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(Settings, SaveConfigurationWritesMinusOneWithoutASelectionAndFalseUnticked) {
@@ -207,7 +207,7 @@ TEST_F(Settings, SaveConfigurationWritesMinusOneWithoutASelectionAndFalseUnticke
         EXPECT_EQ(Stored("def_adapter"), "-1");
         EXPECT_EQ(Stored("start"), "FALSE");
     }
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(Settings, SettingsThatCannotBeWrittenSaveNeitherList) {
@@ -219,7 +219,7 @@ TEST_F(Settings, SettingsThatCannotBeWrittenSaveNeitherList) {
     window.SpeedButton5->click();
     QFile::remove(QString::fromStdString(FileIn(PortSkipListName)));
     window.SpeedButton3->click();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Failed to set data for 'def_adapter'"});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"Failed to set data for 'def_adapter'"});
     EXPECT_FALSE(Exists(PortSkipListName));
     EXPECT_FALSE(Exists(IpSkipListName));
 }
@@ -229,7 +229,7 @@ TEST_F(Settings, ASkipListThatCannotBeSavedEndsSaveConfigurationAfterTheValues) 
     QDir(Program.path()).mkpath(QString::fromLatin1(PortSkipListName.data()) + "/inside");
     window.startbox->setChecked(true);
     window.SpeedButton3->click();
-    EXPECT_EQ(boxes.Texts(), QStringList{QString::fromStdString("Cannot create file " +
+    EXPECT_EQ(Boxes.Texts(), QStringList{QString::fromStdString("Cannot create file " +
                                                                 FileIn(PortSkipListName) + ".")});
     EXPECT_EQ(Stored("def_adapter"), "0");
     EXPECT_EQ(Stored("start"), "TRUE");
@@ -243,14 +243,14 @@ TEST_F(Settings, ASettingsFileThatIsAFifoReadsAsNoSettingsAndIsNotWritten) {
     ASSERT_EQ(::mkfifo(SettingsFile().c_str(), 0644), 0);
     const TFifoWatchdog watchdog(SettingsFile(), 5s);
     TForm1& window = Start();
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
     EXPECT_EQ(window.combobox1->currentIndex(), 0);
     EXPECT_EQ(window.combobox2->currentIndex(), 0);
     EXPECT_FALSE(window.startbox->isChecked());
     EXPECT_FALSE(CaptureRan());
 
     window.SpeedButton3->click();
-    EXPECT_EQ(boxes.Texts(), QStringList{"Failed to set data for 'def_adapter'"});
+    EXPECT_EQ(Boxes.Texts(), QStringList{"Failed to set data for 'def_adapter'"});
     EXPECT_FALSE(Exists(PortSkipListName));
     EXPECT_FALSE(watchdog.Fired());
     struct stat info {};
@@ -265,7 +265,7 @@ TEST_F(Settings, SaveConfigurationOverALineThatCannotBeReadSavesEverything) {
     ASSERT_EQ(window.combobox2->currentIndex(), 1);
     window.startbox->setChecked(true);
     window.SpeedButton3->click();
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
     EXPECT_EQ(Stored("def_adapter"), "1");
     EXPECT_EQ(Stored("start"), "TRUE");
     EXPECT_TRUE(Exists(PortSkipListName));
@@ -280,7 +280,3 @@ TEST_F(Settings, TheConfigurationMenuItemShowsTheSetupPage) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return RunWindowTests(argc, argv, ApplicationTitle);
-}

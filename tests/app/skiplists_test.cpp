@@ -88,7 +88,7 @@ TEST_F(SkipLists, AddAppendsTheTextAsTypedAndRewritesTheFile) {
         const SetupPage again(Start(), side);
         EXPECT_EQ(Lines(again.List()), expected);
     }
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(SkipLists, DeleteRemovesTheSelectedLineAndWritesTheFileEitherWay) {
@@ -124,7 +124,7 @@ TEST_F(SkipLists, DeleteRemovesTheSelectedLineAndWritesTheFileEitherWay) {
         Close();
         QFile::remove(QString::fromStdString(FileIn(side.File)));
     }
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 TEST_F(SkipLists, EntriesReadAtStartUpAreWrittenBackByteForByteWithCrLf) {
@@ -136,7 +136,7 @@ TEST_F(SkipLists, EntriesReadAtStartUpAreWrittenBackByteForByteWithCrLf) {
         page.Add("80");
         EXPECT_EQ(GetBytes(FileIn(side.File)), "\xe9t\xe9\r\n21\r\n22\r\n80\r\n");
     }
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 // A program directory that nobody may write to, root included: a read-only
@@ -175,17 +175,17 @@ TEST_F(SkipLists, AnUnwritableDirectoryKeepsTheListsChangeAndTheFilesOldContent)
         ASSERT_EQ(Lines(page.List()), Entries{"old"});
         const QString error = QString::fromStdString("Cannot create file " + file + ".");
 
-        boxes.Clear();
+        Boxes.Clear();
         page.Add("new");
-        EXPECT_EQ(boxes.Texts(), QStringList{error});
+        EXPECT_EQ(Boxes.Texts(), QStringList{error});
         EXPECT_EQ(Lines(page.List()), (Entries{"old", "new"}));
         EXPECT_EQ(page.Edit()->text(), "new");
         EXPECT_EQ(GetBytes(file), "old\r\n");
 
-        boxes.Clear();
+        Boxes.Clear();
         page.Select(0);
         page.Delete();
-        EXPECT_EQ(boxes.Texts(), QStringList{error});
+        EXPECT_EQ(Boxes.Texts(), QStringList{error});
         EXPECT_EQ(Lines(page.List()), Entries{"new"});
         EXPECT_EQ(GetBytes(file), "old\r\n");
         Close();
@@ -201,16 +201,16 @@ TEST_F(SkipLists, AListFileThatIsAFifoIsReportedAndTheWindowGoesOn) {
         QDir().mkpath(Program.path());
         const std::string file = FileIn(side.File);
         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-        boxes.Clear();
+        Boxes.Clear();
         const TFifoWatchdog watchdog(file, 5s);
         const SetupPage page(Start(), side);
-        EXPECT_EQ(boxes.Texts(),
+        EXPECT_EQ(Boxes.Texts(),
                   QStringList{QString::fromStdString("Cannot open file " + file + ".")});
         EXPECT_TRUE(page.List()->count() == 0);
 
-        boxes.Clear();
+        Boxes.Clear();
         page.Add("80");
-        EXPECT_EQ(boxes.Texts(),
+        EXPECT_EQ(Boxes.Texts(),
                   QStringList{QString::fromStdString("Cannot create file " + file + ".")});
         EXPECT_EQ(Lines(page.List()), Entries{"80"});
         EXPECT_FALSE(watchdog.Fired());
@@ -232,7 +232,7 @@ TEST_F(SkipLists, AHundredThousandLineListLoadsWholeAtStartUp) {
     EXPECT_EQ(page.List()->item(99999)->text(), "99999");
     page.Add("x");
     EXPECT_EQ(GetBytes(FileIn(PortSkipListName)), bytes + "x\r\n");
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 // Packet rows as the per-packet handler adds them: caption, IO, Source,
@@ -271,7 +271,7 @@ TEST_F(SkipLists, DoubleClickOnAPacketRowOffersItsSourceAddress) {
     EXPECT_EQ(window.PageControl1->currentWidget(), window.TabSheet2);
     EXPECT_EQ(window.ipskiplist->count(), 0);
     EXPECT_FALSE(Exists(IpSkipListName));
-    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(Boxes.Texts().isEmpty());
 }
 
 TEST_F(SkipLists, DoubleClickDuringACaptureShowsTheHiddenSetupPage) {
@@ -294,11 +294,7 @@ TEST_F(SkipLists, DoubleClickDuringACaptureShowsTheHiddenSetupPage) {
     EXPECT_EQ(Lines(window.ipskiplist), Entries{"172.16.0.4"});
     EXPECT_EQ(GetBytes(FileIn(IpSkipListName)), "172.16.0.4\r\n");
     EXPECT_TRUE(Sniffing);
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('\n').toStdString();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join('\n').toStdString();
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return RunWindowTests(argc, argv, ApplicationTitle);
-}

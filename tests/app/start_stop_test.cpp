@@ -3,7 +3,6 @@
 #include "FlowWindow.h"
 #include "ShownRows.h"
 #include "SmallTmpfs.h"
-#include "TestApplication.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -156,7 +155,7 @@ TEST_F(StartStop, StartEmptiesThePacketListAlsoWhenTheEngineThenFails) {
 // The window closed in the middle of a capture, with frames still coming:
 // every frame handled has both its records in the file, whole.
 TEST_F(StartStop, ClosingTheWindowDuringACaptureKeepsEveryRecord) {
-    TForm1& w = CreateUntimed(dir.path().toStdString());
+    TForm1& w = CreateUntimed(Program.path().toStdString());
     Start();
     // More records than the write buffer holds.
     ASSERT_TRUE(Deliver(std::vector<Bytes>(3000, UdpFrame()), 60));
@@ -165,7 +164,6 @@ TEST_F(StartStop, ClosingTheWindowDuringACaptureKeepsEveryRecord) {
     w.close();
     const uint32_t handled = [&] {
         form.reset();
-        Form1 = nullptr;
         return PacketCount;
     }();
     EXPECT_FALSE(ReportFile.IsOpen());
@@ -220,7 +218,7 @@ TEST_F(StartStop, EngineThatCannotStartSaysWhyAndLeavesTheWindowIdle) {
 TEST_F(StartStop, AReportThatCannotBeCreatedStopsTheStartAndALaterStopRecovers) {
     // Root writes through permissions: a read-only file system refuses it too.
     std::optional<SmallTmpfs> readOnly;
-    QString programDir = dir.path() + "/program";
+    QString programDir = Program.path() + "/program";
     if (geteuid() == 0) {
         readOnly.emplace(4096);
         if (!readOnly->Mounted() || !readOnly->MakeReadOnly())
@@ -284,7 +282,7 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
         // the wanted point; a posted call runs at the next pass only.
         bool clicked = false;
         std::function<void()> probe = [&] {
-            const bool inside = FlowTestAccess::HandingOver(w);
+            const bool inside = TestAccess::HandingOver(w);
             const bool second = w.StatusPanel(1)->text() == "Idle";
             if (inside && (point == Second) == second) {
                 clicked = true;

@@ -1,12 +1,11 @@
 // The main window as it comes up and goes down, its layout and its small
 // commands, over the scripted driver library.
-#include "BoxAnswer.h"
-#include "FakeAdapters.h"
 #include "FlatHint.h"
 #include "Frames.h"
 #include "ImageList.h"
+#include "ScriptedWindow.h"
+#include "TestAccess.h"
 #include "Unit1.h"
-#include "WindowTestMain.h"
 #include "ipwatchwinshoe.h"
 #include "packet32_fake.h"
 
@@ -23,37 +22,14 @@
 
 namespace fake = packet32_fake;
 
-struct FormTestAccess {
-    static TTovakSniffer& Sniffer(TForm1& Form) { return *Form.FSniffer; }
-};
-
 namespace {
 
-class Window : public testing::Test {
+class Window : public ScriptedWindow {
 protected:
-    void SetUp() override {
-        fake::Reset();
-        fake::SetAdapterNames(AdapterNames(3));
-    }
-    void TearDown() override {
-        form.reset();
-        Form1 = nullptr;
-        ExpectDriverReleased();
-    }
-
-    TForm1& Create() {
-        form = std::make_unique<TForm1>(dir.path());
-        Form1 = form.get();
-        return *form;
-    }
-
     template <typename T = QWidget>
     T* Child(const char* Name) const {
         return form->findChild<T*>(QString::fromLatin1(Name));
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
 };
 
 // A control of the layout as the user sees it. Width -1: not fixed by the
@@ -341,7 +317,6 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
 
 TEST_F(Window, GroupedSpeedButtonsReleaseEachOtherAndRepeatAClick) {
     TForm1& window = Create();
-    const TBoxAnswer answer(QMessageBox::No);
     QSignalSpy stops(window.SpeedButton2, &QToolButton::clicked);
     // The Stop button is pressed and enabled at first: a click keeps it down
     // and runs Stop all the same.
@@ -378,7 +353,7 @@ TEST_F(Window, FormCreateListsTheFirstFiveAdaptersInBothSelectors) {
 TEST_F(Window, DescriptionEventWritesTheAdapterRow) {
     fake::SetAdapters({{"eth0", "Scripted Ethernet adapter", {}}});
     TForm1& window = Create();
-    TTovakSniffer& sniffer = FormTestAccess::Sniffer(window);
+    TTovakSniffer& sniffer = TestAccess::Sniffer(window);
     ASSERT_TRUE(sniffer.Start(0));
     EXPECT_EQ(window.ListView3->topLevelItem(1)->text(1), "Scripted Ethernet adapter");
     sniffer.Stop();
@@ -404,7 +379,6 @@ TEST_F(Window, ClosingDuringACaptureEndsTheThreadAndClosesTheAdapter) {
     window.close();
     EXPECT_FALSE(window.isVisible());
     form.reset();
-    Form1 = nullptr;
 
     EXPECT_EQ(fake::OpenAdapters(), 0);
     EXPECT_EQ(fake::LivePackets(), 0);
@@ -461,9 +435,5 @@ TEST_F(Window, ExitClosesTheWindow) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return RunWindowTests(argc, argv, ApplicationTitle);
-}
 
 #include "window_test.moc"

@@ -3,7 +3,6 @@
 #include "LocalAddress.h"
 #include "ipwatchwinshoe.h"
 
-#include <QCoreApplication>
 #include <QTest>
 #include <arpa/inet.h>
 #include <deque>
@@ -85,9 +84,3 @@ TEST(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -145,12 +145,3 @@ TEST_F(Hints, AShownHintGoesAwayByItself) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // also when ctest lists the tests
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Widgets test");
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
