@@ -40,6 +40,9 @@ struct TPacketRecord {
     std::shared_ptr<TPacketAdapter> Adapter;
     uint32_t Length = 0;
     uint8_t* Buffer = nullptr;
+    // Bytes past this are zero already: only the library writes the buffer
+    // once it is bound, and it zeroes what follows each frame.
+    uint32_t Written = 0;
 };
 static_assert(std::is_standard_layout_v<TPacketRecord>);
 static_assert(offsetof(TPacketRecord, Buffer) == PacketBufferOffset);

@@ -21,11 +21,14 @@ std::unique_ptr<pcap_t, TPcapClose> ReadStream(TCaptureHelperProcess& Helper) {
     return pcap;
 }
 
-void CopyFrame(const TPacketRecord& Packet, const pcap_pkthdr& Header, const u_char* Data) {
+void CopyFrame(TPacketRecord& Packet, const pcap_pkthdr& Header, const u_char* Data) {
     // Zero after the frame, so a short frame never shows the one before it.
-    const size_t length = std::min<size_t>(Header.caplen, Packet.Length);
+    const uint32_t length = std::min<uint32_t>(Header.caplen, Packet.Length);
     std::memcpy(Packet.Buffer, Data, length);
-    std::memset(Packet.Buffer + length, 0, Packet.Length - length);
+    if (Packet.Written > length) {
+        std::memset(Packet.Buffer + length, 0, Packet.Written - length);
+    }
+    Packet.Written = length;
 }
 
 } // namespace
@@ -86,6 +89,7 @@ void PacketInitPacket(PPacket Packet, void* Buffer, uint32_t Length) {
     }
     Packet->Buffer = static_cast<uint8_t*>(Buffer);
     Packet->Length = Buffer != nullptr ? Length : 0;
+    Packet->Written = Packet->Length; // what it holds is not known
 }
 
 // The engine always passes Sync = 1: wait for a frame.

@@ -10,6 +10,7 @@
 #include "ControlChannel.h"
 #include "Links.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -108,9 +109,12 @@ TPcap OpenAdapter(const std::string& Name) {
 }
 
 // The frames' way out: a pcap stream on standard output, in large writes.
+// The C library takes a buffer's size only together with the buffer; it
+// lives until the process ends.
 TDumper OpenStream(pcap_t* Pcap) {
+    static std::array<char, StreamBufferSize> Buffer;
     FILE* out = fdopen(STDOUT_FILENO, "wb");
-    if (out == nullptr || setvbuf(out, nullptr, _IOFBF, StreamBufferSize) != 0) {
+    if (out == nullptr || setvbuf(out, Buffer.data(), _IOFBF, Buffer.size()) != 0) {
         Fail(control::Other, "cannot write the frame stream");
     }
     TDumper dumper(pcap_dump_fopen(Pcap, out));

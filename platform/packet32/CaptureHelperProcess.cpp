@@ -24,7 +24,6 @@ constexpr char HelperName[] = "sniffer-capture";
 // helper that hangs from hanging the window.
 constexpr auto AnswerTimeout = 10s;
 constexpr int StreamPipeSize = 1024 * 1024;
-constexpr size_t StreamBufferSize = 1024 * 1024;
 
 // The helper is installed next to the program.
 std::string HelperPath() {
@@ -125,7 +124,6 @@ std::unique_ptr<TCaptureHelperProcess> TCaptureHelperProcess::Start(const std::s
         return nullptr;
     }
     ourStream.Release();
-    setvbuf(file, nullptr, _IOFBF, StreamBufferSize);
     auto helper = std::make_unique<TCaptureHelperProcess>(pid, ourControl.Release(), file);
 
     const auto answer = helper->FReader.ReadLine(AnswerTimeout);
