@@ -3,11 +3,22 @@
 #include <QCoreApplication>
 
 void TMessagePoint::HandleWaitingMessages() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - FLastPoll < PollInterval) {
+    if (!PollDue()) {
         QCoreApplication::sendPostedEvents();
         return;
     }
-    FLastPoll = now;
     QCoreApplication::processEvents();
+}
+
+bool TMessagePoint::PollDue() {
+    if (++FPointsSinceClockRead < PointsPerClockRead) {
+        return false;
+    }
+    FPointsSinceClockRead = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastPoll < PollInterval) {
+        return false;
+    }
+    FLastPoll = now;
+    return true;
 }

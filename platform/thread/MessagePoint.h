@@ -9,6 +9,10 @@ public:
     // How long a message other than a posted event may wait for the next
     // message point while they keep coming.
     static constexpr std::chrono::microseconds PollInterval{250};
+    // Points between two looks at the clock: reading it costs more than the
+    // rest of a point when nothing waits, and a stream of points comes a few
+    // microseconds apart.
+    static constexpr unsigned PointsPerClockRead = 8;
 
     // Handles the events posted to the main thread (queued calls, repaints,
     // hand-over wake-ups) at once; input, timers and the window system's
@@ -18,5 +22,8 @@ public:
     void HandleWaitingMessages();
 
 private:
+    bool PollDue();
+
     std::chrono::steady_clock::time_point FLastPoll{};
+    unsigned FPointsSinceClockRead = 0;
 };

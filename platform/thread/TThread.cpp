@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto MainSpin = std::chrono::microseconds(50);
 // How long a chain of hand-overs may keep the main thread from its event loop.
 constexpr auto MainChainLimit = std::chrono::milliseconds(5);
+// Hand-overs in a chain between two looks at the clock.
+constexpr unsigned ChainClockReads = 16;
 // How long a thread in Synchronize spins before it sleeps until it is done.
 constexpr auto CallerSpin = std::chrono::microseconds(500);
 
@@ -65,16 +67,23 @@ void CpuRelax() {
 #endif
 }
 
-// Spins until ready() or until Limit has passed; true when ready.
+// Spins until ready() or until Limit has passed; true when ready. The clock
+// is first read after a few rounds, since most spins end before: the limit
+// counts from there.
 template <typename Ready>
 bool SpinFor(Clock::duration Limit, Ready ready) {
-    const auto deadline = Clock::now() + Limit;
+    Clock::time_point deadline{};
     for (unsigned i = 0;; ++i) {
         if (ready()) {
             return true;
         }
-        if ((i & 63) == 63 && Clock::now() >= deadline) {
-            return false;
+        if ((i & 63) == 63) {
+            const auto now = Clock::now();
+            if (i == 63) {
+                deadline = now + Limit;
+            } else if (now >= deadline) {
+                return false;
+            }
         }
         CpuRelax();
     }
@@ -287,12 +296,14 @@ bool TThread::CheckSynchronize() {
     }
     SyncState& state = State();
     const auto chainStart = Clock::now();
+    unsigned chainLength = 0;
     bool ran = false;
     for (;;) {
         if (Request* const newest = state.pending.exchange(nullptr)) {
             RunAll(newest);
             ran = true;
-            if (Clock::now() - chainStart < MainChainLimit) {
+            if (++chainLength % ChainClockReads != 0 ||
+                Clock::now() - chainStart < MainChainLimit) {
                 continue;
             }
             // Let the event loop have a turn; what comes meanwhile posts.
