@@ -84,8 +84,9 @@ constexpr QColor PanelListBackground(240, 240, 240);
 
 void SetColumnWidths(QTreeWidget* List, std::initializer_list<int> Widths) {
     int column = 0;
-    for (const int width : Widths)
+    for (const int width : Widths) {
         List->setColumnWidth(column++, width);
+    }
 }
 
 void MakeReadOnlyList(QTreeView* List) {
@@ -180,11 +181,13 @@ void TForm1::SetUpLists() {
 }
 
 void TForm1::SetUpPacketList() {
-    for (const Column& column : PacketColumns)
+    for (const Column& column : PacketColumns) {
         listview1->AddColumn(column.Caption, column.Width, TColumnAlign::Left, column.Decoding);
+    }
     QList<QPixmap> images;
-    for (const QIcon& image : ImageList2->Images())
+    for (const QIcon& image : ImageList2->Images()) {
         images.append(image.pixmap(16, 16));
+    }
     listview1->SetSmallImages(std::move(images));
     listview1->OnCustomDrawItem = [this](TAdvListView* Sender, int Item, QStyle::State State,
                                          bool& DefaultDraw) {
@@ -202,8 +205,9 @@ void TForm1::SetUpPacketList() {
 void TForm1::SetUpPages() {
     const std::array<std::pair<QWidget*, int>, 4> tabImages{
         {{TabSheet1, 0}, {TabSheet4, 3}, {TabSheet2, 1}, {TabSheet3, 2}}};
-    for (const auto& [page, image] : tabImages)
+    for (const auto& [page, image] : tabImages) {
         PageControl1->setTabIcon(PageControl1->indexOf(page), ImageList1->Image(image));
+    }
     PageControl1->setCurrentWidget(TabSheet1);
     auto* pageStyle = new TPageControlStyle(QSize(PageWidth, PageHeight));
     pageStyle->setParent(PageControl1);
@@ -218,12 +222,14 @@ void TForm1::SetUpMenus() {
     // The layout names its separators N1, N2, ...
     for (QAction* action : findChildren<QAction*>()) {
         const QString name = action->objectName();
-        if (name.size() > 1 && name.front() == QLatin1Char('N') && name.mid(1).toInt() > 0)
+        if (name.size() > 1 && name.front() == QLatin1Char('N') && name.mid(1).toInt() > 0) {
             action->setSeparator(true);
+        }
     }
     // Every menu ends with a separator, which a menu would otherwise fold away.
-    for (QMenu* menu : {File1, Sniffer1, Export1, Setup1, About1})
+    for (QMenu* menu : {File1, Sniffer1, Export1, Setup1, About1}) {
         menu->setSeparatorsCollapsible(false);
+    }
 }
 
 void TForm1::BindHandlers() {
@@ -262,8 +268,9 @@ void TForm1::BindHandlers() {
 
 void TForm1::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
-    if (Event->spontaneous())
+    if (Event->spontaneous()) {
         return; // a restore from the task bar is no showing of the form
+    }
     if (!FShownOnce) {
         FShownOnce = true;
         CentreOnScreen(*this);
@@ -280,8 +287,9 @@ void TForm1::FormCreate(QObject*) {
     FSniffer->SetOnAdapterAddress(Bind(this, &TForm1::SnifferAdapterAddress));
     FSniffer->SetOnStopped([this] { Guarded([this] { SnifferStopped(); }); });
     QStringList names;
-    for (const std::string& name : FSniffer->AdapterNames())
+    for (const std::string& name : FSniffer->AdapterNames()) {
         names.append(QString::fromStdString(name));
+    }
     combobox1->clear();
     combobox1->addItems(names);
     combobox2->clear();
@@ -295,8 +303,9 @@ void TForm1::FormDestroy(QObject*) {
     // Stops a running capture first: no record can arrive after this.
     FSniffer.reset();
     // Then the report file, if the window was closed during a capture.
-    if (ReportFile.IsOpen())
+    if (ReportFile.IsOpen()) {
         ReportFile.Close();
+    }
 }
 
 void TForm1::SnifferAdapterDesc(bool, const std::string& Description) {

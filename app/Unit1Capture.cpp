@@ -14,11 +14,13 @@
 TextFile ReportFile;
 
 void SetMenusEnabled(bool Enabled) {
-    if (Form1 == nullptr)
+    if (Form1 == nullptr) {
         return;
+    }
     for (QMenu* menu :
-         {Form1->File1, Form1->Sniffer1, Form1->Export1, Form1->Setup1, Form1->About1})
+         {Form1->File1, Form1->Sniffer1, Form1->Export1, Form1->Setup1, Form1->About1}) {
         menu->setEnabled(Enabled);
+    }
 }
 
 void TForm1::SetUpCaptureFlow() {
@@ -31,8 +33,9 @@ std::string TForm1::ReportFileName() const {
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
-    if (FSniffer && FSniffer->Stopping())
+    if (FSniffer && FSniffer->Stopping()) {
         return; // the last capture is still stopping
+    }
     SetMenusEnabled(false);
     ReportFile.Rewrite(ReportFileName());
     PacketsIn = 0;
@@ -53,8 +56,9 @@ void TForm1::SpeedButton1Click(QObject*) {
     combobox1->setEnabled(false);
     StatusPanel(3)->setText(QStringLiteral("Active"));
     PageControl1->setCurrentWidget(TabSheet1);
-    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
+    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4}) {
         PageControl1->setTabVisible(PageControl1->indexOf(page), false);
+    }
     toolpanel->setVisible(false);
     SpeedButton2->setEnabled(true);
     SpeedButton1->setEnabled(false);
@@ -89,10 +93,12 @@ void TForm1::SpeedButton2Click(QObject*) {
     // Inside a hand-over the engine ends the capture only once it has
     // returned, and a record may still come: the rest waits until it says so.
     // While the window goes, the sniffer is being destroyed and ends it.
-    if (FSniffer)
+    if (FSniffer) {
         FSniffer->Stop();
-    if (FSniffer && FSniffer->Stopping())
+    }
+    if (FSniffer && FSniffer->Stopping()) {
         return;
+    }
     FinishStopSteps();
 }
 
@@ -110,9 +116,10 @@ void TForm1::FinishStopSteps() {
     }
     try {
         ReportFile.Close();
-    } catch (const Exception& Error) {
-        if (Error.Message() == shown)
+    } catch (const Exception& error) {
+        if (error.Message() == shown) {
             return; // the box has said so already
+        }
         throw;
     }
     ShowIdleLook();
@@ -120,8 +127,9 @@ void TForm1::FinishStopSteps() {
 }
 
 void TForm1::ShowIdleLook() {
-    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
+    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4}) {
         PageControl1->setTabVisible(PageControl1->indexOf(page), true);
+    }
     TotalBytes = 0;
     toolpanel->setVisible(true);
     combobox1->setEnabled(true);
@@ -132,8 +140,9 @@ void TForm1::AskForReport() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
                     QStringLiteral("Do you want to run the report feature now?"),
                     QMessageBox::Yes | QMessageBox::No, this);
-    if (box.exec() != QMessageBox::Yes)
+    if (box.exec() != QMessageBox::Yes) {
         return;
+    }
     SpeedButton15Click(SpeedButton15);
     PageControl1->setCurrentWidget(TabSheet4);
 }

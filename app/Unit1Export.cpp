@@ -11,8 +11,9 @@ using ListExport = void (TAdvListView::*)(const std::string& FileName) const;
 
 // Asks for a name and exports the list under it, exactly as confirmed.
 void ExportThroughDialog(TSaveDialog& Dialog, const TAdvListView& List, ListExport Export) {
-    if (!Dialog.Execute())
+    if (!Dialog.Execute()) {
         return;
+    }
     (List.*Export)(Dialog.FileName().toStdString());
 }
 
@@ -40,8 +41,8 @@ void TForm1::SpeedButton11Click(QObject*) {
 
 // A fresh preview window each time, gone when its modal showing ends.
 void TForm1::SpeedButton12Click(QObject*) {
-    const auto Preview = std::make_unique<TPreview>(this, listview1);
-    Preview->exec();
+    const auto preview = std::make_unique<TPreview>(this, listview1);
+    preview->exec();
 }
 
 // The menu items perform their buttons' clicks, whether the buttons show or not.

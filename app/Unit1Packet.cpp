@@ -14,10 +14,11 @@ void CountOne(int32_t& Counter) {
 }
 
 void CountDirection(TTovakDirection Direction) {
-    if (Direction == dirIncoming)
+    if (Direction == dirIncoming) {
         CountOne(PacketsIn);
-    else if (Direction == dirOutgoing)
+    } else if (Direction == dirOutgoing) {
         CountOne(PacketsOut);
+    }
 }
 
 } // namespace
@@ -28,8 +29,9 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
     ShowActivity(QStringLiteral("Sniffing"));
     PacketCount = PacketCount + 1;
     FMessagePoint.HandleWaitingMessages();
-    if (Packet.EtherType() != EtherTypeIPv4)
+    if (Packet.EtherType() != EtherTypeIPv4) {
         return;
+    }
     const auto& ip = static_cast<const TTovakIPPacket&>(Packet);
     // The packet's copy of the sniffer's address: the same six bytes, also
     // while the sniffer is being destroyed and hands over a last frame.
@@ -38,29 +40,34 @@ void TForm1::SnifferPacket(int32_t, const uint8_t* Frame, int32_t Size,
     FormatPacketRow(ip, Frame + ReceiveBufferSize, FRow);
     SourceIP = FRow[TPacketRow::Source];
     DestIP = FRow[TPacketRow::Destination];
-    if (SourceIP != LocalIP)
+    if (SourceIP != LocalIP) {
         WriteReportRecord(ReportFile, SourceIP, Size);
-    if (DestIP != LocalIP)
+    }
+    if (DestIP != LocalIP) {
         WriteReportRecord(ReportFile, DestIP, Size);
+    }
     CountDirection(ip.Direction());
-    if (PassesSkipLists(FRow, FPortSkipLines.Lines(), FIPSkipLines.Lines()))
+    if (PassesSkipLists(FRow, FPortSkipLines.Lines(), FIPSkipLines.Lines())) {
         AddPacketRow(FRow);
-    else
+    } else {
         CountOne(SkippedPackets);
+    }
     ShowActivity(QStringLiteral("Idle"));
     FMessagePoint.HandleWaitingMessages();
 }
 
 void TForm1::ShowActivity(const QString& Text) {
     TStatusPanel* panel = StatusPanel(1);
-    if (panel->text() != Text)
+    if (panel->text() != Text) {
         panel->setText(Text);
+    }
 }
 
 void TForm1::ShowHardwareAddress(const uint8_t* Mac) {
     // The text changes only with the bytes: format it only then.
-    if (FMacShown && std::equal(FShownMac.begin(), FShownMac.end(), Mac))
+    if (FMacShown && std::equal(FShownMac.begin(), FShownMac.end(), Mac)) {
         return;
+    }
     std::copy_n(Mac, FShownMac.size(), FShownMac.begin());
     FMacShown = true;
     ListView3->topLevelItem(0)->setText(1, QString::fromLatin1(HardwareAddress(Mac)));

@@ -20,11 +20,13 @@ void TForm1::Timer1Timer(QObject*) {
     StatusPanel(5)->setText(QStringLiteral("Date : ") + QString::fromLocal8Bit(date) +
                             QStringLiteral(" - Time : ") + QString::fromLocal8Bit(time));
     LocalIP = indy_ip->CurrentIP();
-    if (!Sniffing)
+    if (!Sniffing) {
         return;
+    }
     ListView3->topLevelItem(2)->setText(1, QString::fromStdString(indy_ip->CurrentIP()));
-    if (TotalBytes > 100 && PacketCount != 0)
+    if (TotalBytes > 100 && PacketCount != 0) {
         AvgPacketSize = static_cast<int32_t>(TotalBytes / static_cast<int64_t>(PacketCount));
+    }
     QTreeWidgetItem* const row0 = ListView2->topLevelItem(0);
     QTreeWidgetItem* const row1 = ListView2->topLevelItem(1);
     QTreeWidgetItem* const row2 = ListView2->topLevelItem(2);
@@ -43,16 +45,18 @@ void TForm1::Timer1Timer(QObject*) {
 // A crash loses at most a second of records. A capture that cannot write its
 // report, or whose thread has ended by itself, is ended here, once.
 void TForm1::FlushReportFile() {
-    if (!FShownError.empty())
+    if (!FShownError.empty()) {
         return; // being ended already
+    }
     if (ReportFile.IsOpen()) {
         try {
             ReportFile.Flush();
-        } catch (const Exception& Error) {
-            EndCaptureWithError(Error.Message());
+        } catch (const Exception& error) {
+            EndCaptureWithError(error.Message());
             return;
         }
     }
-    if (FSniffer && FSniffer->CaptureEnded())
+    if (FSniffer && FSniffer->CaptureEnded()) {
         EndCaptureWithError(FSniffer->CaptureEndReason());
+    }
 }

@@ -26,8 +26,9 @@ constexpr std::size_t SourceSubItem = 1;
 constexpr int EntryBytesRole = Qt::UserRole;
 
 void AppendEntry(QListWidget* List, const std::string& Bytes) {
-    if (List->count() == std::numeric_limits<int>::max())
+    if (List->count() == std::numeric_limits<int>::max()) {
         throw Exception("Unable to insert a line");
+    }
     try {
         auto item = std::make_unique<QListWidgetItem>(QString::fromStdString(Bytes));
         item->setData(EntryBytesRole, QByteArray::fromStdString(Bytes));
@@ -56,11 +57,13 @@ void SaveList(const QString& ProgramDir, const QListWidget* List, std::string_vi
 // Without a file the list stays as it is.
 void LoadList(const QString& ProgramDir, QListWidget* List, std::string_view Name) {
     const auto entries = LoadSkipList(ProgramFile(ProgramDir.toStdString(), Name));
-    if (!entries)
+    if (!entries) {
         return;
+    }
     List->clear();
-    for (const std::string& entry : *entries)
+    for (const std::string& entry : *entries) {
         AppendEntry(List, entry);
+    }
 }
 
 // The edit box is emptied only once the file holds the new entry.
@@ -112,8 +115,9 @@ void TForm1::FormShow(QObject*) {
 
 void TForm1::listview1DblClick(QObject*) {
     const int row = listview1->Selected();
-    if (row < 0)
+    if (row < 0) {
         return;
+    }
     const std::string_view source =
         listview1->Rows().SubItem(static_cast<std::size_t>(row), SourceSubItem);
     Edit2->setText(QString::fromUtf8(source.data(), static_cast<qsizetype>(source.size())));

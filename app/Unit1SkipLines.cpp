@@ -16,11 +16,13 @@ void TSkipLines::Watch(QListWidget* List) {
 }
 
 const std::vector<std::string>& TSkipLines::Lines() const {
-    if (!FStale || FList == nullptr)
+    if (!FStale || FList == nullptr) {
         return FLines;
+    }
     FLines.resize(static_cast<size_t>(FList->count()));
-    for (int i = 0; i < FList->count(); ++i)
+    for (int i = 0; i < FList->count(); ++i) {
         FLines[static_cast<size_t>(i)] = FList->item(i)->text().toStdString();
+    }
     FStale = false;
     return FLines;
 }

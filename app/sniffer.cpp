@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     // The layout's fonts are Windows fonts; Liberation Sans comes closest to
     // their widths, so texts fit the fixed sizes the layout gives them.
-    for (const char* family : {"Tahoma", "MS Sans Serif"})
+    for (const char* family : {"Tahoma", "MS Sans Serif"}) {
         QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Liberation Sans"));
+    }
 
     auto form = std::make_unique<TForm1>(QCoreApplication::applicationDirPath());
     Form1 = form.get();

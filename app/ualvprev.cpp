@@ -13,12 +13,12 @@ TPreview::TPreview(QWidget* AOwner, const TAdvListView* AList)
     setupUi(this);
     // The page is drawn on the window's white; the button strip keeps the
     // usual face colour.
-    QPalette White = palette();
-    White.setColor(QPalette::Window, Qt::white);
-    setPalette(White);
-    QPalette Face = Panel1->palette();
-    Face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    Panel1->setPalette(Face);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    QPalette face = Panel1->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    Panel1->setPalette(face);
 
     PaintBox1->OnPaint = [this](TPaintBox* Sender) { Guarded([&] { PaintBox1Paint(Sender); }); };
     ConnectGuarded(Button1, &QPushButton::clicked, this, &TPreview::Button1Click);
@@ -26,8 +26,9 @@ TPreview::TPreview(QWidget* AOwner, const TAdvListView* AList)
 
 void TPreview::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
-    if (FShownOnce || Event->spontaneous())
+    if (FShownOnce || Event->spontaneous()) {
         return;
+    }
     FShownOnce = true;
     CentreOnScreen(*this);
 }

@@ -148,10 +148,10 @@ std::optional<uint64_t> RunTcpdump(const TTestHosts& Hosts, const TInjector& Inj
             said.append(chunk, static_cast<size_t>(n));
         }
     });
-    const auto heard = [&](const std::regex& pattern, std::smatch* match = nullptr) {
+    const auto heard = [&](const std::regex& Pattern, std::smatch* Match = nullptr) {
         const std::lock_guard lock(saidLock);
         std::smatch local;
-        return std::regex_search(said, match != nullptr ? *match : local, pattern);
+        return std::regex_search(said, Match != nullptr ? *Match : local, Pattern);
     };
     const std::regex captured("([0-9]+) packets? captured");
     // The count it reports on SIGUSR1, the latest one.

@@ -30,51 +30,54 @@ constexpr int RowCount = 1'000'000;
 
 // A field of /proc/self/status in kiB, e.g. "VmRSS:" or "VmHWM:".
 long StatusKib(const std::string& Field) {
-    std::ifstream Status("/proc/self/status");
-    for (std::string Line; std::getline(Status, Line);) {
-        if (Line.rfind(Field, 0) == 0)
-            return std::stol(Line.substr(Field.size()));
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(Field, 0) == 0) {
+            return std::stol(line.substr(Field.size()));
+        }
     }
     return -1;
 }
 
 // Starts the peak resident size again from the present one.
 bool ResetPeak() {
-    std::ofstream ClearRefs("/proc/self/clear_refs");
-    ClearRefs << "5";
-    ClearRefs.flush();
-    return static_cast<bool>(ClearRefs);
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return static_cast<bool>(clearRefs);
 }
 
 std::vector<TListColumn> PacketColumns() {
-    std::vector<TListColumn> Columns;
-    for (const char* Caption :
-         {"S", "IO", "Source", "Destination", "Type", "Local", "Remote", "Ack", "Seq", "Flag"})
-        Columns.push_back({Caption, 75});
-    Columns.push_back({"Data", 75, TColumnAlign::Left, TCellDecoding::Latin1});
-    return Columns;
+    std::vector<TListColumn> columns;
+    for (const char* caption :
+         {"S", "IO", "Source", "Destination", "Type", "Local", "Remote", "Ack", "Seq", "Flag"}) {
+        columns.push_back({caption, 75});
+    }
+    columns.push_back({"Data", 75, TColumnAlign::Left, TCellDecoding::Latin1});
+    return columns;
 }
 
 // Texts like a capture's: TCP and UDP rows, header text in some Data cells.
 void FillRows(TListRows& Rows) {
-    for (int I = 0; I < RowCount; ++I) {
-        const bool Tcp = I % 3 != 0;
-        const std::string Port = std::to_string(1024 + I % 60000);
-        const std::string Seq = std::to_string(3'000'000'000u + static_cast<unsigned>(I));
-        const std::string Data = I % 5 == 0 ? "\x04\x01GET /, \"x\"" : "";
-        const std::string_view Cells[] = {I % 2 ? "I" : "O",
+    for (int i = 0; i < RowCount; ++i) {
+        const bool tcp = i % 3 != 0;
+        const std::string port = std::to_string(1024 + i % 60000);
+        const std::string seq = std::to_string(3'000'000'000u + static_cast<unsigned>(i));
+        const std::string data = i % 5 == 0 ? "\x04\x01GET /, \"x\"" : "";
+        const std::string_view cells[] = {i % 2 ? "I" : "O",
                                           "192.168.10.20",
                                           "10.0.0.1",
-                                          Tcp ? "TCP" : "UDP",
-                                          Port,
+                                          tcp ? "TCP" : "UDP",
+                                          port,
                                           "443",
-                                          Tcp ? "0" : "n/a",
-                                          Tcp ? std::string_view(Seq) : "n/a",
-                                          Tcp ? "24" : "n/a",
-                                          Data};
+                                          tcp ? "0" : "n/a",
+                                          tcp ? std::string_view(seq) : "n/a",
+                                          tcp ? "24" : "n/a",
+                                          data};
         Rows.AppendRow({});
-        for (const std::string_view Cell : Cells)
-            Rows.AppendSubItem(Cell);
+        for (const std::string_view cell : cells) {
+            Rows.AppendSubItem(cell);
+        }
     }
 }
 
@@ -88,54 +91,55 @@ using Exporter =
 } // namespace
 
 double PreviewSeconds(const TListRows& Rows, const std::vector<TListColumn>& Columns) {
-    QImage Page(685, 443, QImage::Format_RGB32);
-    Page.fill(Qt::white);
-    QPainter Canvas(&Page);
-    const auto Start = std::chrono::steady_clock::now();
-    PaintListPreview(Rows, Columns, Canvas, Page.rect());
-    return Seconds(Start);
+    QImage page(685, 443, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter canvas(&page);
+    const auto start = std::chrono::steady_clock::now();
+    PaintListPreview(Rows, Columns, canvas, page.rect());
+    return Seconds(start);
 }
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QGuiApplication Application(argc, argv); // fonts for the preview
-    TListRows Rows;
-    FillRows(Rows);
-    const std::vector<TListColumn> Columns = PacketColumns();
-    const fs::path Dir = fs::temp_directory_path() / ("bench_export_" + std::to_string(getpid()));
-    fs::create_directories(Dir);
+    }
+    const QGuiApplication application(argc, argv); // fonts for the preview
+    TListRows rows;
+    FillRows(rows);
+    const std::vector<TListColumn> columns = PacketColumns();
+    const fs::path dir = fs::temp_directory_path() / ("bench_export_" + std::to_string(getpid()));
+    fs::create_directories(dir);
 
-    const std::pair<const char*, Exporter> Exports[] = {
+    const std::pair<const char*, Exporter> exports[] = {
         {"csv", ExportCsv}, {"html", ExportHtml}, {"xlsx", ExportXlsx}, {"docx", ExportDocx}};
-    int Status = 0;
-    for (const auto& [Name, Export] : Exports) {
-        const std::string File = (Dir / (std::string("list.") + Name)).string();
-        const long Before = StatusKib("VmRSS:");
+    int status = 0;
+    for (const auto& [Name, Export] : exports) {
+        const std::string file = (dir / (std::string("list.") + Name)).string();
+        const long before = StatusKib("VmRSS:");
         if (!ResetPeak()) {
             std::fprintf(stderr, "cannot reset the peak resident size\n");
-            Status = 1;
+            status = 1;
         }
-        const auto Start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         try {
-            Export(Rows, Columns, File);
-        } catch (const std::exception& Error) {
-            std::fprintf(stderr, "%s: %s\n", Name, Error.what());
-            Status = 1;
+            Export(rows, columns, file);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: %s\n", Name, error.what());
+            status = 1;
             continue;
         }
-        const double Took = Seconds(Start);
-        const long Peak = StatusKib("VmHWM:");
-        const double FileMib = static_cast<double>(fs::file_size(File)) / (1024.0 * 1024.0);
-        const double ExtraMib = static_cast<double>(std::max(Peak - Before, 0L)) / 1024.0;
-        std::printf("%s_seconds %.3f s\n", Name, Took);
-        std::printf("%s_extra_mib %.1f MiB\n", Name, ExtraMib);
-        std::printf("%s_file_mib %.1f MiB\n", Name, FileMib);
-        std::printf("%s_extra_per_file_size %.3f ratio\n", Name, ExtraMib / FileMib);
-        fs::remove(File);
+        const double took = Seconds(start);
+        const long peak = StatusKib("VmHWM:");
+        const double fileMib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+        const double extraMib = static_cast<double>(std::max(peak - before, 0L)) / 1024.0;
+        std::printf("%s_seconds %.3f s\n", Name, took);
+        std::printf("%s_extra_mib %.1f MiB\n", Name, extraMib);
+        std::printf("%s_file_mib %.1f MiB\n", Name, fileMib);
+        std::printf("%s_extra_per_file_size %.3f ratio\n", Name, extraMib / fileMib);
+        fs::remove(file);
     }
-    std::printf("preview_seconds %.3f s\n", PreviewSeconds(Rows, Columns));
+    std::printf("preview_seconds %.3f s\n", PreviewSeconds(rows, columns));
     std::printf("export_rows %d rows\n", RowCount);
-    fs::remove_all(Dir);
-    return Status;
+    fs::remove_all(dir);
+    return status;
 }

@@ -51,8 +51,9 @@ double AnonymousResidentBytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("RssAnon:", 0) == 0)
+        if (line.rfind("RssAnon:", 0) == 0) {
             return std::stod(line.substr(8)) * 1024.0;
+        }
     }
     return 0;
 }
@@ -113,9 +114,10 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     bool counting = false;
     QObject::connect(form.Timer1, &QTimer::timeout, [&] {
         const auto now = Clock::now();
-        if (counting)
+        if (counting) {
             maxGap =
                 std::max(maxGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        }
         lastTick = now;
     });
 
@@ -151,8 +153,9 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
         } else if (injected && now - quietSince > 1s) {
             QCoreApplication::quit();
         }
-        if (now - began > std::chrono::seconds(MaxSeconds))
+        if (now - began > std::chrono::seconds(MaxSeconds)) {
             QCoreApplication::quit();
+        }
     });
     check.start(20);
     QCoreApplication::exec();
@@ -168,8 +171,9 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
     result.Rate = seconds > 0 ? static_cast<double>(result.Handled) / seconds : 0;
     result.MaxTickGapMs = maxGap;
-    if (seen > firstSeen)
+    if (seen > firstSeen) {
         result.MainCpuPerFrameNs = (lastCpu - firstCpu) * 1e9 / (seen - firstSeen);
+    }
     // Destroying the window stops the capture and closes the report.
     return result;
 }
@@ -183,8 +187,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gui_burst needs root: it makes network namespaces\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     try {
         const TTestHosts hosts;
         // Before any other thread starts, so that they all live there.
@@ -216,8 +221,9 @@ int main(int argc, char** argv) {
             Print("engine_handover_rate", engine->Rate, "frames/s");
             PrintRatio("handled_vs_engine", window.Rate, engine->Rate);
         }
-        if (printed)
+        if (printed) {
             Print("tcpdump_n_handled", static_cast<double>(*printed), "frames");
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "gui_burst: %s\n", error.what());

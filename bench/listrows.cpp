@@ -17,42 +17,42 @@ double Seconds(std::chrono::steady_clock::time_point Since) {
 } // namespace
 
 int main() {
-    TListRows Rows;
-    std::size_t TextBytes = 0;
-    const auto Start = std::chrono::steady_clock::now();
-    for (int I = 0; I < RowCount; ++I) {
-        const std::string Port = std::to_string(1024 + I % 60000);
-        const std::string Seq = std::to_string(3'000'000'000u + static_cast<unsigned>(I));
-        const std::string_view Cells[] = {
-            "I", "192.168.10.20", "10.0.0.1", "TCP", Port, "443", "0", Seq, "24", "GET /"};
-        Rows.AppendRow({});
-        for (const std::string_view Cell : Cells) {
-            Rows.AppendSubItem(Cell);
-            TextBytes += Cell.size();
+    TListRows rows;
+    std::size_t textBytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < RowCount; ++i) {
+        const std::string port = std::to_string(1024 + i % 60000);
+        const std::string seq = std::to_string(3'000'000'000u + static_cast<unsigned>(i));
+        const std::string_view cells[] = {
+            "I", "192.168.10.20", "10.0.0.1", "TCP", port, "443", "0", seq, "24", "GET /"};
+        rows.AppendRow({});
+        for (const std::string_view cell : cells) {
+            rows.AppendSubItem(cell);
+            textBytes += cell.size();
         }
-        Rows.SetImageIndex(Rows.Count() - 1, I % 2);
+        rows.SetImageIndex(rows.Count() - 1, i % 2);
     }
-    const double AppendSeconds = Seconds(Start);
+    const double appendSeconds = Seconds(start);
 
-    const auto ReadStart = std::chrono::steady_clock::now();
-    std::size_t ReadBytes = 0;
-    for (std::size_t Row = 0; Row < Rows.Count(); ++Row) {
-        for (std::size_t I = 0; I < Rows.SubItemCount(Row); ++I) {
-            ReadBytes += Rows.SubItem(Row, I).size();
+    const auto readStart = std::chrono::steady_clock::now();
+    std::size_t readBytes = 0;
+    for (std::size_t row = 0; row < rows.Count(); ++row) {
+        for (std::size_t i = 0; i < rows.SubItemCount(row); ++i) {
+            readBytes += rows.SubItem(row, i).size();
         }
     }
-    const double ReadSeconds = Seconds(ReadStart);
-    if (ReadBytes != TextBytes) {
-        std::fprintf(stderr, "read back %zu bytes, stored %zu\n", ReadBytes, TextBytes);
+    const double readSeconds = Seconds(readStart);
+    if (readBytes != textBytes) {
+        std::fprintf(stderr, "read back %zu bytes, stored %zu\n", readBytes, textBytes);
         return 1;
     }
 
     std::printf("listrows_rows %d rows\n", RowCount);
     std::printf("listrows_text_bytes_per_row %.1f bytes\n",
-                static_cast<double>(TextBytes) / RowCount);
+                static_cast<double>(textBytes) / RowCount);
     std::printf("listrows_bytes_per_row %.1f bytes\n",
-                static_cast<double>(Rows.MemoryBytes()) / RowCount);
-    std::printf("listrows_append_rate %.0f rows/s\n", RowCount / AppendSeconds);
-    std::printf("listrows_read_rate %.0f cells/s\n", RowCount * 10.0 / ReadSeconds);
+                static_cast<double>(rows.MemoryBytes()) / RowCount);
+    std::printf("listrows_append_rate %.0f rows/s\n", RowCount / appendSeconds);
+    std::printf("listrows_read_rate %.0f cells/s\n", RowCount * 10.0 / readSeconds);
     return 0;
 }

@@ -27,44 +27,47 @@ std::string AddressText(std::uint32_t Address) {
 
 // Records over Addresses addresses picked at random.
 void MakeReport(const std::string& FileName, long Records, std::uint32_t Addresses) {
-    std::mt19937 Random(42);
-    std::uniform_int_distribution<std::uint32_t> Pick(0, Addresses - 1);
-    std::uniform_int_distribution<std::int32_t> Size(60, 1514);
-    TextFile Report;
-    Report.Rewrite(FileName);
-    for (long I = 0; I < Records; ++I)
-        WriteReportRecord(Report, AddressText(Pick(Random)), Size(Random));
-    Report.Close();
+    std::mt19937 random(42);
+    std::uniform_int_distribution<std::uint32_t> pick(0, Addresses - 1);
+    std::uniform_int_distribution<std::int32_t> size(60, 1514);
+    TextFile report;
+    report.Rewrite(FileName);
+    for (long i = 0; i < Records; ++i) {
+        WriteReportRecord(report, AddressText(pick(random)), size(random));
+    }
+    report.Close();
 }
 
 // One record for each of Addresses addresses, as a flood with forged source
 // addresses writes them.
 void MakeFloodReport(const std::string& FileName, std::uint32_t Addresses) {
-    std::mt19937 Random(7);
-    std::uniform_int_distribution<std::int32_t> Size(60, 1514);
-    TextFile Report;
-    Report.Rewrite(FileName);
-    for (std::uint32_t I = 0; I < Addresses; ++I)
-        WriteReportRecord(Report, AddressText(I), Size(Random));
-    Report.Close();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> size(60, 1514);
+    TextFile report;
+    report.Rewrite(FileName);
+    for (std::uint32_t i = 0; i < Addresses; ++i) {
+        WriteReportRecord(report, AddressText(i), size(random));
+    }
+    report.Close();
 }
 
 template <typename F>
 double SecondsOf(F Action) {
-    const auto Start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     Action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
 double StatusBytes(const std::string& Field) {
-    std::ifstream Status("/proc/self/status");
-    std::string Name;
-    while (Status >> Name) {
-        double KiB = 0;
-        if (Name == Field + ":" && Status >> KiB)
-            return KiB * 1024;
-        Status.ignore(1 << 10, '\n');
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    while (status >> name) {
+        double kiB = 0;
+        if (name == Field + ":" && status >> kiB) {
+            return kiB * 1024;
+        }
+        status.ignore(1 << 10, '\n');
     }
     return 0;
 }
@@ -83,65 +86,68 @@ struct TListMemory {
 // The Reports list filled from the file, shown, and caught up: the peak
 // resident memory that this adds over what was resident before, per address.
 TListMemory MeasureList(const std::string& FileName) {
-    TAdvListView List;
-    AddReportColumns(List);
-    List.resize(600, 300);
-    List.show();
+    TAdvListView list;
+    AddReportColumns(list);
+    list.resize(600, 300);
+    list.show();
     QCoreApplication::processEvents();
     ResetPeak();
-    const double Before = StatusBytes("VmRSS");
-    TListMemory Result;
-    Result.Seconds = SecondsOf([&] {
-        ShowReportSummary(List, FileName);
-        while (List.model()->rowCount() < List.Count())
+    const double before = StatusBytes("VmRSS");
+    TListMemory result;
+    result.Seconds = SecondsOf([&] {
+        ShowReportSummary(list, FileName);
+        while (list.model()->rowCount() < list.Count()) {
             QCoreApplication::processEvents();
+        }
     });
-    Result.Rows = List.Count();
-    if (Result.Rows > 0)
-        Result.BytesPerAddress = (StatusBytes("VmHWM") - Before) / Result.Rows;
-    return Result;
+    result.Rows = list.Count();
+    if (result.Rows > 0) {
+        result.BytesPerAddress = (StatusBytes("VmHWM") - before) / result.Rows;
+    }
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const long Records = argc > 1 ? std::atol(argv[1]) : 10'000'000;
-    const auto Addresses = static_cast<std::uint32_t>(argc > 2 ? std::atol(argv[2]) : 100'000);
-    const auto Distinct = static_cast<std::uint32_t>(argc > 3 ? std::atol(argv[3]) : 3'000'000);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const long records = argc > 1 ? std::atol(argv[1]) : 10'000'000;
+    const auto addresses = static_cast<std::uint32_t>(argc > 2 ? std::atol(argv[2]) : 100'000);
+    const auto distinct = static_cast<std::uint32_t>(argc > 3 ? std::atol(argv[3]) : 3'000'000);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    const auto Dir =
+    }
+    QApplication app(argc, argv);
+    const auto dir =
         std::filesystem::temp_directory_path() / ("report_summary." + std::to_string(::getpid()));
-    std::filesystem::create_directory(Dir);
-    const std::string FileName = Dir / "report.data";
-    MakeReport(FileName, Records, Addresses);
+    std::filesystem::create_directory(dir);
+    const std::string fileName = dir / "report.data";
+    MakeReport(fileName, records, addresses);
 
     std::size_t Rows = 0;
-    const double Summary = SecondsOf([&] { Rows = SummarizeReport(FileName).Size(); });
+    const double summary = SecondsOf([&] { Rows = SummarizeReport(fileName).Size(); });
     // awk sees CR LF line ends, so it strips the CR as the summary does.
     const std::string Awk = "awk '{sub(/\\r$/, \"\")} NR%2{a=$0; next} {h[a]++; t[a]+=$0} "
                             "END{for (k in h) print k, h[k], t[k]}' '" +
-                            FileName + "' >/dev/null";
-    int AwkStatus = 0;
-    const double AwkSeconds = SecondsOf([&] { AwkStatus = std::system(Awk.c_str()); });
+                            fileName + "' >/dev/null";
+    int awkStatus = 0;
+    const double awkSeconds = SecondsOf([&] { awkStatus = std::system(Awk.c_str()); });
 
-    MakeFloodReport(FileName, Distinct);
-    const TListMemory List = MeasureList(FileName);
-    std::filesystem::remove_all(Dir);
+    MakeFloodReport(fileName, distinct);
+    const TListMemory list = MeasureList(fileName);
+    std::filesystem::remove_all(dir);
 
-    std::printf("records %ld count\n", Records);
+    std::printf("records %ld count\n", records);
     std::printf("addresses %zu count\n", Rows);
-    std::printf("summary_seconds %.3f s\n", Summary);
-    std::printf("summary_records_per_second %.0f records/s\n", Records / Summary);
-    if (AwkStatus != 0) {
+    std::printf("summary_seconds %.3f s\n", summary);
+    std::printf("summary_records_per_second %.0f records/s\n", records / summary);
+    if (awkStatus != 0) {
         std::fprintf(stderr, "awk failed\n");
         return 1;
     }
-    std::printf("awk_seconds %.3f s\n", AwkSeconds);
-    std::printf("awk_over_summary %.2f ratio\n", AwkSeconds / Summary);
-    std::printf("list_addresses %d count\n", List.Rows);
-    std::printf("list_fill_seconds %.3f s\n", List.Seconds);
-    std::printf("summary_bytes_per_address %.1f bytes\n", List.BytesPerAddress);
+    std::printf("awk_seconds %.3f s\n", awkSeconds);
+    std::printf("awk_over_summary %.2f ratio\n", awkSeconds / summary);
+    std::printf("list_addresses %d count\n", list.Rows);
+    std::printf("list_fill_seconds %.3f s\n", list.Seconds);
+    std::printf("summary_bytes_per_address %.1f bytes\n", list.BytesPerAddress);
     return 0;
 }

@@ -23,43 +23,44 @@
 namespace {
 
 void WriteList(const std::string& FileName, long Lines) {
-    std::ofstream Out(FileName, std::ios::binary);
-    for (long I = 0; I < Lines; ++I)
-        Out << (I % 65536) << "\r\n";
+    std::ofstream out(FileName, std::ios::binary);
+    for (long i = 0; i < Lines; ++i) {
+        out << (i % 65536) << "\r\n";
+    }
 }
 
 double PeakResidentMiB() {
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return static_cast<double>(Usage.ru_maxrss) / 1024.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // Runs in the child: one start-up of the window.
-int StartUp(int argc, char** argv, long Lines) {
-    QApplication App(argc, argv);
+int StartUp(int Argc, char** Argv, long Lines) {
+    QApplication app(Argc, Argv);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    const QTemporaryDir Program;
-    const QTemporaryDir Config;
+    const QTemporaryDir program;
+    const QTemporaryDir config;
     // The user's own settings could start a capture: these are empty.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Config.path());
-    WriteList(ProgramFile(Program.path().toStdString(), PortSkipListName), Lines);
-    const double Before = PeakResidentMiB();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    WriteList(ProgramFile(program.path().toStdString(), PortSkipListName), Lines);
+    const double before = PeakResidentMiB();
 
-    const auto Start = std::chrono::steady_clock::now();
-    TForm1 Form(Program.path());
-    Form1 = &Form;
-    Form.show();
+    const auto start = std::chrono::steady_clock::now();
+    TForm1 form(program.path());
+    Form1 = &form;
+    form.show();
     QApplication::processEvents();
-    const double Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    if (Form.skiplist->count() != Lines) {
-        std::fprintf(stderr, "loaded %d of %ld lines\n", Form.skiplist->count(), Lines);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (form.skiplist->count() != Lines) {
+        std::fprintf(stderr, "loaded %d of %ld lines\n", form.skiplist->count(), Lines);
         return 1;
     }
-    std::printf("startup_%ld_lines_seconds %.3f s\n", Lines, Seconds);
+    std::printf("startup_%ld_lines_seconds %.3f s\n", Lines, seconds);
     std::printf("startup_%ld_lines_peak_rss %.0f MiB\n", Lines, PeakResidentMiB());
     std::printf("startup_%ld_lines_peak_rss_beyond_start %.0f MiB\n", Lines,
-                PeakResidentMiB() - Before);
+                PeakResidentMiB() - before);
     Form1 = nullptr;
     return 0;
 }
@@ -67,23 +68,25 @@ int StartUp(int argc, char** argv, long Lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<long> Sizes;
-    for (int I = 1; I < argc; ++I)
-        Sizes.push_back(std::atol(argv[I]));
-    if (Sizes.empty())
-        Sizes = {100'000, 1'000'000};
-    int Failed = 0;
-    for (const long Lines : Sizes) {
-        std::fflush(stdout);
-        const pid_t Child = fork();
-        if (Child == 0) {
-            const int Result = StartUp(1, argv, Lines);
-            std::fflush(nullptr);
-            _exit(Result);
-        }
-        int Status = 0;
-        waitpid(Child, &Status, 0);
-        Failed += !(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::atol(argv[i]));
     }
-    return Failed == 0 ? 0 : 1;
+    if (sizes.empty()) {
+        sizes = {100'000, 1'000'000};
+    }
+    int failed = 0;
+    for (const long lines : sizes) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int result = StartUp(1, argv, lines);
+            std::fflush(nullptr);
+            _exit(result);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    return failed == 0 ? 0 : 1;
 }

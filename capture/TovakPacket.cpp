@@ -16,13 +16,13 @@ const uint8_t* TransportHeader(const uint8_t* IPHeader) {
 
 TTovakIPPacket::TTovakIPPacket(const uint8_t* LocalMac, const uint8_t* Frame)
     : TTovakPacketBase(LocalMac, Frame) {
-    const uint8_t* H = EtherData();
-    FIPHeader = H;
-    FSourceAddr = H + 12;
-    FDestAddr = H + 16;
-    FIPData = TransportHeader(H);
-    FProtocol = H[9];
-    FTotalLength = GetNetWord(H + 2);
+    const uint8_t* h = EtherData();
+    FIPHeader = h;
+    FSourceAddr = h + 12;
+    FDestAddr = h + 16;
+    FIPData = TransportHeader(h);
+    FProtocol = h[9];
+    FTotalLength = GetNetWord(h + 2);
 }
 
 TTovakICMPPacket::TTovakICMPPacket(const uint8_t* LocalMac, const uint8_t* Frame)

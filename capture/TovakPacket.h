@@ -87,32 +87,32 @@ private:
 
 // Builds the packet object of the class that fits the frame, on the stack, and
 // passes it to Use; the object ends when Use returns or throws.
-template <typename Use>
-void DecodeFrame(const uint8_t* LocalMac, const uint8_t* Frame, Use&& use) {
+template <typename Consumer>
+void DecodeFrame(const uint8_t* LocalMac, const uint8_t* Frame, Consumer&& Use) {
     if (GetNetWord(Frame + 12) == EtherTypeIPv4) {
         switch (Frame[EtherHeaderSize + 9]) {
         case IPProtoICMP: {
             const TTovakICMPPacket packet(LocalMac, Frame);
-            use(packet);
+            Use(packet);
             return;
         }
         case IPProtoTCP: {
             const TTovakTCPPacket packet(LocalMac, Frame);
-            use(packet);
+            Use(packet);
             return;
         }
         case IPProtoUDP: {
             const TTovakUDPPacket packet(LocalMac, Frame);
-            use(packet);
+            Use(packet);
             return;
         }
         default: {
             const TTovakIPPacket packet(LocalMac, Frame);
-            use(packet);
+            Use(packet);
             return;
         }
         }
     }
     const TTovakPacketBase packet(LocalMac, Frame);
-    use(packet);
+    Use(packet);
 }

@@ -77,9 +77,9 @@ void TTovakSnifferThread::HandlePacket() {
         return;
     }
     const uint8_t* const frame = PacketBuffer(FPacket);
-    DecodeFrame(FLocalMac, frame, [&](const TTovakPacketBase& packet) {
+    DecodeFrame(FLocalMac, frame, [&](const TTovakPacketBase& Packet) {
         if (FOnPacket) {
-            FOnPacket(FPacketIndex, frame, static_cast<int32_t>(FBytesReceived), packet);
+            FOnPacket(FPacketIndex, frame, static_cast<int32_t>(FBytesReceived), Packet);
         }
     });
 }
@@ -165,9 +165,9 @@ const uint8_t* TTovakSniffer::GetLocalMac() const {
 }
 
 template <typename Event, typename... Args>
-void TTovakSniffer::Fire(const Event& Handler, Args&&... args) {
+void TTovakSniffer::Fire(const Event& Handler, Args&&... Values) {
     if (Handler) {
-        Handler(std::forward<Args>(args)...);
+        Handler(std::forward<Args>(Values)...);
     }
 }
 

@@ -79,7 +79,7 @@ using TTovakStoppedEvent = std::function<void()>;
 // Binds a method to the object it is called on.
 template <typename T, typename R, typename... Args>
 std::function<R(Args...)> Bind(T* Object, R (T::*Method)(Args...)) {
-    return [Object, Method](Args... args) { return (Object->*Method)(args...); };
+    return [Object, Method](Args... Values) { return (Object->*Method)(Values...); };
 }
 
 class TTovakSniffer;
@@ -175,7 +175,7 @@ private:
     void ListAdapters();
     // Fires an adapter event unless it is empty.
     template <typename Event, typename... Args>
-    static void Fire(const Event& Handler, Args&&... args);
+    static void Fire(const Event& Handler, Args&&... Values);
     // Stop's wait and releases, once no hand-over is running.
     void FinishStop();
     void FinishStopLater();

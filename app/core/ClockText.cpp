@@ -51,8 +51,9 @@ std::string LongTimeText(const std::tm& Fields) {
 std::string ElapsedText(double StartTimeOfDay, double NowTimeOfDay) {
     long long ms =
         (MillisecondsOf(NowTimeOfDay) - MillisecondsOf(StartTimeOfDay)) % MillisecondsPerDay;
-    if (ms < 0)
+    if (ms < 0) {
         ms += MillisecondsPerDay;
+    }
     const long long seconds = ms / 1000;
     std::tm clock{};
     clock.tm_hour = static_cast<int>(seconds / 3600);

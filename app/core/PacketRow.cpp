@@ -8,53 +8,53 @@
 
 namespace {
 
-void SetNumber(std::string& cell, uint32_t value) {
+void SetNumber(std::string& Cell, uint32_t Value) {
     char digits[10];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    cell.assign(digits, end);
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), Value).ptr;
+    Cell.assign(digits, end);
 }
 
 // The bytes from Start up to the first zero byte, one byte one character.
-void SetHeaderText(std::string& cell, const uint8_t* start, const uint8_t* bufferEnd) {
-    const uint8_t* end = start < bufferEnd ? std::find(start, bufferEnd, uint8_t{0}) : start;
-    cell.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(end - start));
+void SetHeaderText(std::string& Cell, const uint8_t* Start, const uint8_t* BufferEnd) {
+    const uint8_t* end = Start < BufferEnd ? std::find(Start, BufferEnd, uint8_t{0}) : Start;
+    Cell.assign(reinterpret_cast<const char*>(Start), static_cast<size_t>(end - Start));
 }
 
-void SetNotApplicable(TPacketRow& row, std::initializer_list<TPacketRow::Cell> cells) {
-    for (const auto c : cells) {
-        row.Cells[c] = "n/a";
+void SetNotApplicable(TPacketRow& Row, std::initializer_list<TPacketRow::Cell> Cells) {
+    for (const auto c : Cells) {
+        Row.Cells[c] = "n/a";
     }
 }
 
-void SetDirection(const TTovakPacketBase& packet, TPacketRow& row) {
-    switch (packet.Direction()) {
+void SetDirection(const TTovakPacketBase& Packet, TPacketRow& Row) {
+    switch (Packet.Direction()) {
     case dirIncoming:
-        row.Cells[TPacketRow::IO] = "I";
-        row.ImageIndex = 1;
+        Row.Cells[TPacketRow::IO] = "I";
+        Row.ImageIndex = 1;
         break;
     case dirOutgoing:
-        row.Cells[TPacketRow::IO] = "O";
-        row.ImageIndex = 0;
+        Row.Cells[TPacketRow::IO] = "O";
+        Row.ImageIndex = 0;
         break;
     case dirNeither:
-        row.Cells[TPacketRow::IO].clear();
-        row.ImageIndex = 0;
+        Row.Cells[TPacketRow::IO].clear();
+        Row.ImageIndex = 0;
         break;
     }
 }
 
 // Formatted by hand, not by snprintf: a packet formats two addresses, and
 // snprintf's parsing of its format costs more than the rest of the row.
-void SetAddress(std::string& cell, const uint8_t* a) {
+void SetAddress(std::string& Cell, const uint8_t* A) {
     char text[15]; // "255.255.255.255"
     char* out = text;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
             *out++ = '.';
         }
-        out = std::to_chars(out, std::end(text), a[i]).ptr;
+        out = std::to_chars(out, std::end(text), A[i]).ptr;
     }
-    cell.assign(text, out);
+    Cell.assign(text, out);
 }
 
 } // namespace
@@ -66,11 +66,11 @@ std::string DottedAddress(const uint8_t* Address) {
 }
 
 std::string HardwareAddress(const uint8_t* Mac) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
+    static constexpr char digits[] = "0123456789ABCDEF";
     std::string text(17, ':');
     for (size_t i = 0; i < 6; ++i) {
-        text[3 * i] = Digits[Mac[i] >> 4];
-        text[3 * i + 1] = Digits[Mac[i] & 0x0F];
+        text[3 * i] = digits[Mac[i] >> 4];
+        text[3 * i + 1] = digits[Mac[i] & 0x0F];
     }
     return text;
 }
@@ -118,10 +118,10 @@ void FormatPacketRow(const TTovakIPPacket& Packet, const uint8_t* BufferEnd, TPa
 
 bool PassesSkipLists(const TPacketRow& Row, const std::vector<std::string>& PortLines,
                      const std::vector<std::string>& AddressLines) {
-    const auto matches = [](const std::vector<std::string>& lines, std::string_view a,
+    const auto matches = [](const std::vector<std::string>& Lines, std::string_view a,
                             std::string_view b) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line == a || line == b; });
+        return std::any_of(Lines.begin(), Lines.end(),
+                           [&](const std::string& Line) { return Line == a || Line == b; });
     };
     return !matches(PortLines, Row[TPacketRow::Local], Row[TPacketRow::Remote]) &&
            !matches(AddressLines, Row[TPacketRow::Source], Row[TPacketRow::Destination]);

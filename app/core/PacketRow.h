@@ -25,7 +25,7 @@ struct TPacketRow {
     std::array<std::string, CellCount> Cells;
     int ImageIndex = 0;
 
-    std::string_view operator[](Cell c) const { return Cells[c]; }
+    std::string_view operator[](Cell C) const { return Cells[C]; }
 };
 
 // Formats an IPv4 packet's row. BufferEnd is one past the capture buffer's

@@ -15,12 +15,12 @@ void AddReportColumns(TAdvListView& List) {
 void ShowReportSummary(TAdvListView& List, const std::string& FileName) {
     List.Clear();
     // The summary's working data goes as soon as the rows are in the list.
-    const TReportSummary Summary = SummarizeReport(FileName);
-    for (std::size_t I = 0; I < Summary.Size(); ++I) {
-        const ReportRow Row = Summary.Row(I);
-        List.AddItem(NumberToText(static_cast<std::int64_t>(I) + 1));
-        List.AddSubItem(Row.Address);
-        List.AddSubItem(Row.Hits);
-        List.AddSubItem(Row.Total);
+    const TReportSummary summary = SummarizeReport(FileName);
+    for (std::size_t i = 0; i < summary.Size(); ++i) {
+        const ReportRow row = summary.Row(i);
+        List.AddItem(NumberToText(static_cast<std::int64_t>(i) + 1));
+        List.AddSubItem(row.Address);
+        List.AddSubItem(row.Hits);
+        List.AddSubItem(row.Total);
     }
 }

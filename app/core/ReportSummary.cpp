@@ -18,22 +18,23 @@ constexpr std::size_t Slack = sizeof(std::uint64_t);
 // The bytes of Word that are 0, each marked by its top bit; the lowest mark
 // is always right (the ones above a true mark may be false).
 std::uint64_t ZeroBytes(std::uint64_t Word) {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    return (Word - Ones) & ~Word & (Ones << 7);
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    return (Word - ones) & ~Word & (ones << 7);
 }
 
 // The first CR or LF from At on, or End; eight bytes at a time, since lines
 // are short and a call per line costs as much as the line.
 const char* LineEnd(const char* At, const char* End) {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
     if constexpr (std::endian::native == std::endian::little) {
         for (; At < End; At += sizeof(std::uint64_t)) {
-            std::uint64_t Word = 0;
-            std::memcpy(&Word, At, sizeof Word);
-            const std::uint64_t Found =
-                ZeroBytes(Word ^ (Ones * '\r')) | ZeroBytes(Word ^ (Ones * '\n'));
-            if (Found != 0)
-                return std::min(At + std::countr_zero(Found) / 8, End);
+            std::uint64_t word = 0;
+            std::memcpy(&word, At, sizeof word);
+            const std::uint64_t found =
+                ZeroBytes(word ^ (ones * '\r')) | ZeroBytes(word ^ (ones * '\n'));
+            if (found != 0) {
+                return std::min(At + std::countr_zero(found) / 8, End);
+            }
         }
         return End;
     }
@@ -44,14 +45,17 @@ const char* LineEnd(const char* At, const char* End) {
 // line end may lie beyond End and more bytes are to come (Final is false).
 // A line ends at CR LF, a lone LF or a lone CR, as TextFile::ReadLine has it.
 const char* NextLine(const char* At, const char* End, bool Final, std::string_view& Line) {
-    const char* const Stop = LineEnd(At, End);
-    Line = {At, static_cast<std::size_t>(Stop - At)};
-    if (Stop == End)
+    const char* const stop = LineEnd(At, End);
+    Line = {At, static_cast<std::size_t>(stop - At)};
+    if (stop == End) {
         return Final ? End : nullptr;
-    if (*Stop == '\n')
-        return Stop + 1;
-    if (Stop + 1 != End)
-        return Stop + 1 + (Stop[1] == '\n' ? 1 : 0);
+    }
+    if (*stop == '\n') {
+        return stop + 1;
+    }
+    if (stop + 1 != End) {
+        return stop + 1 + (stop[1] == '\n' ? 1 : 0);
+    }
     return Final ? End : nullptr; // an LF may follow in the next block
 }
 
@@ -63,19 +67,22 @@ public:
     explicit TCountAhead(TReportSummary& Summary) : FSummary(Summary) {}
 
     void Add(std::string_view Address, std::string_view Length) {
-        const std::uint32_t Hash = TallyTable::HashOf(Address);
-        FSummary.Table().PrefetchSlot(Hash);
-        if (FCount >= Depth / 2)
+        const std::uint32_t hash = TallyTable::HashOf(Address);
+        FSummary.Table().PrefetchSlot(hash);
+        if (FCount >= Depth / 2) {
             FSummary.Table().PrefetchEntry(At(FCount - Depth / 2).Hash);
-        if (FCount == Depth)
+        }
+        if (FCount == Depth) {
             CountOldest();
-        At(FCount++) = {Address, Length, Hash};
+        }
+        At(FCount++) = {Address, Length, hash};
     }
 
     // Counts every waiting record; the texts' bytes may move after this.
     void Drain() {
-        while (FCount > 0)
+        while (FCount > 0) {
             CountOldest();
+        }
     }
 
 private:
@@ -90,8 +97,8 @@ private:
     TWaiting& At(std::size_t Place) { return FWaiting[(FFirst + Place) % Depth]; }
 
     void CountOldest() {
-        const TWaiting& Oldest = FWaiting[FFirst];
-        FSummary.Add(Oldest.Address, Oldest.Hash, Oldest.Length);
+        const TWaiting& oldest = FWaiting[FFirst];
+        FSummary.Add(oldest.Address, oldest.Hash, oldest.Length);
         FFirst = (FFirst + 1) % Depth;
         --FCount;
     }
@@ -107,79 +114,85 @@ private:
 // BlockDone runs before bytes that were handed over move or go.
 template <typename F, typename G>
 void ForEachRecord(TextFile& Report, F Record, G BlockDone) {
-    std::vector<char> Buffer(BlockSize + Slack);
-    std::size_t Pos = 0;
-    std::size_t End = 0;
-    bool Final = false;
+    std::vector<char> buffer(BlockSize + Slack);
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool final = false;
     for (;;) {
-        const char* const Begin = Buffer.data();
-        const char* Next = nullptr;
-        if (Pos != End) {
-            std::string_view Address;
-            std::string_view Length;
-            const char* AfterAddress = NextLine(Begin + Pos, Begin + End, Final, Address);
-            if (AfterAddress != nullptr)
-                Next = NextLine(AfterAddress, Begin + End, Final, Length);
-            if (Next != nullptr) {
-                Record(Address, Length);
-                Pos = static_cast<std::size_t>(Next - Begin);
+        const char* const begin = buffer.data();
+        const char* next = nullptr;
+        if (pos != end) {
+            std::string_view address;
+            std::string_view length;
+            const char* afterAddress = NextLine(begin + pos, begin + end, final, address);
+            if (afterAddress != nullptr) {
+                next = NextLine(afterAddress, begin + end, final, length);
+            }
+            if (next != nullptr) {
+                Record(address, length);
+                pos = static_cast<std::size_t>(next - begin);
                 continue;
             }
         }
         BlockDone();
-        if (Pos == End && Final)
+        if (pos == end && final) {
             return; // the end of the file is tested before each record
+        }
         // More bytes are needed for this record.
-        std::memmove(Buffer.data(), Buffer.data() + Pos, End - Pos);
-        End -= Pos;
-        Pos = 0;
-        if (End + Slack == Buffer.size())
-            Buffer.resize(Buffer.size() * 2); // a record longer than a block
-        const std::size_t Read = Report.ReadBlock(Buffer.data() + End, Buffer.size() - Slack - End);
-        End += Read;
-        Final = Read == 0;
+        std::memmove(buffer.data(), buffer.data() + pos, end - pos);
+        end -= pos;
+        pos = 0;
+        if (end + Slack == buffer.size()) {
+            buffer.resize(buffer.size() * 2); // a record longer than a block
+        }
+        const std::size_t read = Report.ReadBlock(buffer.data() + end, buffer.size() - Slack - end);
+        end += read;
+        final = read == 0;
     }
 }
 
 // A length as the writer writes it, up to nine digits, is read here at once;
 // any other text as the text-to-number conversion has it.
 std::int32_t LengthValue(std::string_view Length) {
-    if (Length.empty() || Length.size() > 9)
+    if (Length.empty() || Length.size() > 9) {
         return TextToNumber(Length);
-    std::int32_t Value = 0;
-    for (const char Digit : Length) {
-        if (Digit < '0' || Digit > '9')
-            return TextToNumber(Length);
-        Value = Value * 10 + (Digit - '0');
     }
-    return Value;
+    std::int32_t value = 0;
+    for (const char digit : Length) {
+        if (digit < '0' || digit > '9') {
+            return TextToNumber(Length);
+        }
+        value = value * 10 + (digit - '0');
+    }
+    return value;
 }
 
 } // namespace
 
 void TReportSummary::Add(std::string_view Address, std::uint32_t AddressHash,
                          std::string_view Length) {
-    if (FByAddress.Add(Address, AddressHash, LengthValue(Length)))
+    if (FByAddress.Add(Address, AddressHash, LengthValue(Length))) {
         FFirstLengths.push_back(FLengthTexts.Store(Length));
+    }
 }
 
 ReportRow TReportSummary::Row(std::size_t Number) const {
-    const std::int64_t Hits = FByAddress.Hits(Number);
+    const std::int64_t hits = FByAddress.Hits(Number);
     // A single record shows its length line as read.
-    return {std::string(FByAddress.Key(Number)), NumberToText(Hits),
-            Hits == 1 ? std::string(FLengthTexts.Text(FFirstLengths[Number]))
+    return {std::string(FByAddress.Key(Number)), NumberToText(hits),
+            hits == 1 ? std::string(FLengthTexts.Text(FFirstLengths[Number]))
                       : NumberToText(FByAddress.Total(Number))};
 }
 
 TReportSummary SummarizeReport(const std::string& FileName) {
-    TextFile Report;
-    Report.Reset(FileName);
-    TReportSummary Summary;
-    TCountAhead Counter(Summary);
+    TextFile report;
+    report.Reset(FileName);
+    TReportSummary summary;
+    TCountAhead counter(summary);
     ForEachRecord(
-        Report,
-        [&](std::string_view Address, std::string_view Length) { Counter.Add(Address, Length); },
-        [&] { Counter.Drain(); });
-    Report.Close();
-    return Summary;
+        report,
+        [&](std::string_view Address, std::string_view Length) { counter.Add(Address, Length); },
+        [&] { counter.Drain(); });
+    report.Close();
+    return summary;
 }

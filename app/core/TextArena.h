@@ -20,8 +20,9 @@ public:
     // Throws std::length_error for a text of 4 GiB or more.
     TRef Store(std::string_view Text);
     std::string_view Text(TRef Ref) const {
-        if (Ref.Length == 0)
+        if (Ref.Length == 0) {
             return {}; // may have been stored before any block
+        }
         return {FBlocks[Ref.Block].get() + Ref.Offset, Ref.Length};
     }
 

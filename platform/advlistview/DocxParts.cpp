@@ -53,19 +53,19 @@ const char* const BodyEnd = "<w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"
 } // namespace
 
 void AppendRunText(std::string& Out, std::string_view Utf8) {
-    const char* const TextStart = "<w:t xml:space=\"preserve\">";
+    const char* const textStart = "<w:t xml:space=\"preserve\">";
     Out += "<w:r>";
-    Out += TextStart;
+    Out += textStart;
     for (;;) {
-        const std::size_t Stop = Utf8.find_first_of("\t\r\n");
-        AppendMarkup(Out, Utf8.substr(0, Stop));
-        if (Stop == std::string_view::npos) {
+        const std::size_t stop = Utf8.find_first_of("\t\r\n");
+        AppendMarkup(Out, Utf8.substr(0, stop));
+        if (stop == std::string_view::npos) {
             break;
         }
-        Out += Utf8[Stop] == '\t' ? "</w:t><w:tab/>" : "</w:t><w:br/>";
-        Out += TextStart;
-        const bool CrLf = Utf8.compare(Stop, 2, "\r\n") == 0;
-        Utf8.remove_prefix(Stop + (CrLf ? 2 : 1));
+        Out += Utf8[stop] == '\t' ? "</w:t><w:tab/>" : "</w:t><w:br/>";
+        Out += textStart;
+        const bool crLf = Utf8.compare(stop, 2, "\r\n") == 0;
+        Utf8.remove_prefix(stop + (crLf ? 2 : 1));
     }
     Out += "</w:t></w:r>";
 }
@@ -75,13 +75,13 @@ TDocumentXml::TDocumentXml(const TListRows& Rows, const std::vector<TListColumn>
 
 bool TDocumentXml::Next(std::string& Piece) {
     Piece.clear();
-    const std::size_t Rows = FTable ? FRows.Count() : 0;
-    if (FStep > Rows + 1) {
+    const std::size_t rows = FTable ? FRows.Count() : 0;
+    if (FStep > rows + 1) {
         return false;
     }
     if (FStep == 0) {
         Head(Piece);
-    } else if (FStep <= Rows) {
+    } else if (FStep <= rows) {
         Row(Piece, FStep - 1);
     } else {
         if (FTable) {
@@ -95,13 +95,13 @@ bool TDocumentXml::Next(std::string& Piece) {
 
 std::size_t TDocumentXml::Size() {
     Rewind();
-    std::size_t Total = 0;
-    std::string Piece;
-    while (Next(Piece)) {
-        Total += Piece.size();
+    std::size_t total = 0;
+    std::string piece;
+    while (Next(piece)) {
+        total += piece.size();
     }
     Rewind();
-    return Total;
+    return total;
 }
 
 // The body's start and the table's grid: the columns keep the proportions of
@@ -112,33 +112,33 @@ void TDocumentXml::Head(std::string& Out) const {
         return;
     }
     Out += TableProperties;
-    const long Pixels = std::accumulate(
+    const long pixels = std::accumulate(
         FColumns.begin(), FColumns.end(), 0L,
         [](long Sum, const TListColumn& Column) { return Sum + std::max(Column.Width, 1); });
-    const long TextWidth = PageWidth - 2 * Margin;
-    const bool Narrow = Pixels * TwipsPerPixel > TextWidth;
+    const long textWidth = PageWidth - 2 * Margin;
+    const bool narrow = pixels * TwipsPerPixel > textWidth;
     Out += "<w:tblGrid>";
-    for (const TListColumn& Column : FColumns) {
-        const long Width = std::max(Column.Width, 1);
-        const long Twips = Narrow ? Width * TextWidth / Pixels : Width * TwipsPerPixel;
-        Out += "<w:gridCol w:w=\"" + std::to_string(Twips) + "\"/>";
+    for (const TListColumn& column : FColumns) {
+        const long width = std::max(column.Width, 1);
+        const long twips = narrow ? width * textWidth / pixels : width * TwipsPerPixel;
+        Out += "<w:gridCol w:w=\"" + std::to_string(twips) + "\"/>";
     }
     Out += "</w:tblGrid>";
 }
 
 void TDocumentXml::Row(std::string& Out, std::size_t Row) const {
-    std::string Text;
+    std::string text;
     Out += "<w:tr>";
-    for (std::size_t Column = 0; Column < FColumns.size(); ++Column) {
-        Text.clear();
-        AppendCellUtf8(Text, FRows, FColumns, Row, Column);
-        ReplaceNonXml(Text);
-        if (Text.empty()) {
+    for (std::size_t column = 0; column < FColumns.size(); ++column) {
+        text.clear();
+        AppendCellUtf8(text, FRows, FColumns, Row, column);
+        ReplaceNonXml(text);
+        if (text.empty()) {
             Out += "<w:tc><w:p/></w:tc>";
             continue;
         }
         Out += "<w:tc><w:p>";
-        AppendRunText(Out, Text);
+        AppendRunText(Out, text);
         Out += "</w:p></w:tc>";
     }
     Out += "</w:tr>";

@@ -14,21 +14,21 @@ bool StartsLikeAFormula(std::string_view Utf8) {
 }
 
 void AppendField(std::string& Line, std::string_view Utf8) {
-    const bool Guarded = StartsLikeAFormula(Utf8);
-    const bool Quoted = Utf8.find_first_of(",\"\r\n") != std::string_view::npos;
-    if (Quoted) {
+    const bool guarded = StartsLikeAFormula(Utf8);
+    const bool quoted = Utf8.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quoted) {
         Line += '"';
     }
-    if (Guarded) {
+    if (guarded) {
         Line += '\'';
     }
-    for (const char C : Utf8) {
-        if (C == '"') {
+    for (const char c : Utf8) {
+        if (c == '"') {
             Line += '"';
         }
-        Line += C;
+        Line += c;
     }
-    if (Quoted) {
+    if (quoted) {
         Line += '"';
     }
 }
@@ -40,29 +40,29 @@ void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
     if (Rows.Empty() || Columns.empty()) {
         return;
     }
-    TextFile File;
-    File.Rewrite(FileName);
-    std::string Line;
-    for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
-        if (Column > 0) {
-            Line += ',';
+    TextFile file;
+    file.Rewrite(FileName);
+    std::string line;
+    for (std::size_t column = 0; column < Columns.size(); ++column) {
+        if (column > 0) {
+            line += ',';
         }
-        AppendField(Line, CaptionUtf8(Columns[Column]));
+        AppendField(line, CaptionUtf8(Columns[column]));
     }
-    File.WriteLine(Line);
-    std::string Text;
-    for (std::size_t Row = 0; Row < Rows.Count(); ++Row) {
-        Line.clear();
-        const std::size_t Cells = std::min(Rows.SubItemCount(Row) + 1, Columns.size());
-        for (std::size_t Column = 0; Column < Cells; ++Column) {
-            if (Column > 0) {
-                Line += ',';
+    file.WriteLine(line);
+    std::string text;
+    for (std::size_t row = 0; row < Rows.Count(); ++row) {
+        line.clear();
+        const std::size_t cells = std::min(Rows.SubItemCount(row) + 1, Columns.size());
+        for (std::size_t column = 0; column < cells; ++column) {
+            if (column > 0) {
+                line += ',';
             }
-            Text.clear();
-            AppendCellUtf8(Text, Rows, Columns, Row, Column);
-            AppendField(Line, Text);
+            text.clear();
+            AppendCellUtf8(text, Rows, Columns, row, column);
+            AppendField(line, text);
         }
-        File.WriteLine(Line);
+        file.WriteLine(line);
     }
-    File.Close();
+    file.Close();
 }

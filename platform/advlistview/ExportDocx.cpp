@@ -41,10 +41,10 @@ private:
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_STAT: {
-            auto* Stat = static_cast<zip_stat_t*>(Data);
-            zip_stat_init(Stat);
-            Stat->size = FSize;
-            Stat->valid |= ZIP_STAT_SIZE;
+            auto* stat = static_cast<zip_stat_t*>(Data);
+            zip_stat_init(stat);
+            stat->size = FSize;
+            stat->valid |= ZIP_STAT_SIZE;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -58,8 +58,8 @@ private:
     }
 
     zip_int64_t Read(char* Out, std::size_t Length) {
-        std::size_t Done = 0;
-        while (Done < Length) {
+        std::size_t done = 0;
+        while (done < Length) {
             if (FAt == FPiece.size()) {
                 FAt = 0;
                 if (!FXml.Next(FPiece)) {
@@ -67,12 +67,12 @@ private:
                 }
                 continue;
             }
-            const std::size_t Count = std::min(Length - Done, FPiece.size() - FAt);
-            std::memcpy(Out + Done, FPiece.data() + FAt, Count);
-            FAt += Count;
-            Done += Count;
+            const std::size_t count = std::min(Length - done, FPiece.size() - FAt);
+            std::memcpy(Out + done, FPiece.data() + FAt, count);
+            FAt += count;
+            done += count;
         }
-        return static_cast<zip_int64_t>(Done);
+        return static_cast<zip_int64_t>(done);
     }
 
     TDocumentXml FXml;
@@ -85,15 +85,15 @@ private:
 // The parts are deflated at the fastest level: the document's markup repeats
 // so much that it shrinks well all the same.
 void AddPart(zip_t* Archive, const char* Name, zip_source_t* Source) {
-    const zip_int64_t Index =
+    const zip_int64_t index =
         Source == nullptr ? -1 : zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8);
-    if (Index < 0) {
+    if (index < 0) {
         if (Source != nullptr) {
             zip_source_free(Source);
         }
         throw Exception(zip_strerror(Archive));
     }
-    if (zip_set_file_compression(Archive, static_cast<zip_uint64_t>(Index), ZIP_CM_DEFLATE, 1) !=
+    if (zip_set_file_compression(Archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) !=
         0) {
         throw Exception(zip_strerror(Archive));
     }
@@ -109,30 +109,30 @@ void ExportDocx(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                 const std::string& FileName) {
     // libzip replaces a file by renaming one of its own over it: it writes the
     // scratch file, so that the chosen one is refused and kept as the others are.
-    TExportTarget Target(FileName);
+    TExportTarget target(FileName);
     // libzip reads the sources only when it closes the archive, and frees them
     // with it: the document outlives the archive.
-    TDocumentSource Document(Rows, Columns);
-    int Error = 0;
-    TZip Archive(zip_open(Target.ScratchName().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &Error));
-    if (!Archive) {
-        zip_error_t Reason;
-        zip_error_init_with_code(&Reason, Error);
-        const std::string Text = zip_error_strerror(&Reason);
-        zip_error_fini(&Reason);
-        Target.Raise(Text);
+    TDocumentSource document(Rows, Columns);
+    int error = 0;
+    TZip archive(zip_open(target.ScratchName().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const std::string text = zip_error_strerror(&reason);
+        zip_error_fini(&reason);
+        target.Raise(text);
     }
     try {
-        AddPart(Archive.get(), "[Content_Types].xml", TextSource(Archive.get(), DocxContentTypes));
-        AddPart(Archive.get(), "_rels/.rels", TextSource(Archive.get(), DocxPackageRels));
-        AddPart(Archive.get(), "word/document.xml",
-                zip_source_function(Archive.get(), &TDocumentSource::Callback, &Document));
-    } catch (const Exception& Failure) {
-        Target.Raise(Failure.Message());
+        AddPart(archive.get(), "[Content_Types].xml", TextSource(archive.get(), DocxContentTypes));
+        AddPart(archive.get(), "_rels/.rels", TextSource(archive.get(), DocxPackageRels));
+        AddPart(archive.get(), "word/document.xml",
+                zip_source_function(archive.get(), &TDocumentSource::Callback, &document));
+    } catch (const Exception& failure) {
+        target.Raise(failure.Message());
     }
-    if (zip_close(Archive.get()) != 0) {
-        Target.Raise(zip_strerror(Archive.get()));
+    if (zip_close(archive.get()) != 0) {
+        target.Raise(zip_strerror(archive.get()));
     }
-    (void)Archive.release(); // zip_close freed it
-    Target.Commit();
+    (void)archive.release(); // zip_close freed it
+    target.Commit();
 }

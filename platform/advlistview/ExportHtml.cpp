@@ -8,17 +8,18 @@ namespace {
 
 void WriteCaptionRow(TextFile& File, const std::vector<TListColumn>& Columns) {
     File.WriteLine("<tr>");
-    std::string Line;
-    for (const TListColumn& Column : Columns) {
-        Line = "<td nowrap BGCOLOR=\"";
-        Line += HtmlCaptionColor;
-        Line += "\"><B>";
-        if (Column.Caption.empty())
-            Line += "<BR>";
-        else
-            AppendMarkup(Line, CaptionUtf8(Column));
-        Line += "</B></td>";
-        File.WriteLine(Line);
+    std::string line;
+    for (const TListColumn& column : Columns) {
+        line = "<td nowrap BGCOLOR=\"";
+        line += HtmlCaptionColor;
+        line += "\"><B>";
+        if (column.Caption.empty()) {
+            line += "<BR>";
+        } else {
+            AppendMarkup(line, CaptionUtf8(column));
+        }
+        line += "</B></td>";
+        File.WriteLine(line);
     }
     File.WriteLine("</tr>");
 }
@@ -26,14 +27,15 @@ void WriteCaptionRow(TextFile& File, const std::vector<TListColumn>& Columns) {
 void WriteRow(TextFile& File, const TListRows& Rows, const std::vector<TListColumn>& Columns,
               std::size_t Row, std::string& Line, std::string& Text) {
     File.WriteLine("<tr>");
-    for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
+    for (std::size_t column = 0; column < Columns.size(); ++column) {
         Line = "<td nowrap>";
         Text.clear();
-        AppendCellUtf8(Text, Rows, Columns, Row, Column);
-        if (Text.empty())
-            Line += Column == 0 ? "<br>" : "<BR>";
-        else
+        AppendCellUtf8(Text, Rows, Columns, Row, column);
+        if (Text.empty()) {
+            Line += column == 0 ? "<br>" : "<BR>";
+        } else {
             AppendMarkup(Line, Text);
+        }
         Line += "</td>";
         File.WriteLine(Line);
     }
@@ -44,20 +46,22 @@ void WriteRow(TextFile& File, const TListRows& Rows, const std::vector<TListColu
 
 void ExportHtml(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                 const std::string& FileName) {
-    if (Rows.Empty() || Columns.empty())
+    if (Rows.Empty() || Columns.empty()) {
         return;
-    TextFile File;
+    }
+    TextFile file;
     try {
-        File.Rewrite(FileName);
+        file.Rewrite(FileName);
     } catch (const EInOutError&) {
         throw Exception("File " + FileName + " not found");
     }
-    File.WriteLine("<table border=\"1\" cellspacing=\"0\" width=\"100%\">");
-    WriteCaptionRow(File, Columns);
-    std::string Line;
-    std::string Text;
-    for (std::size_t Row = 0; Row < Rows.Count(); ++Row)
-        WriteRow(File, Rows, Columns, Row, Line, Text);
-    File.WriteLine("</table><p>");
-    File.Close();
+    file.WriteLine("<table border=\"1\" cellspacing=\"0\" width=\"100%\">");
+    WriteCaptionRow(file, Columns);
+    std::string line;
+    std::string text;
+    for (std::size_t row = 0; row < Rows.Count(); ++row) {
+        WriteRow(file, Rows, Columns, row, line, text);
+    }
+    file.WriteLine("</table><p>");
+    file.Close();
 }

@@ -19,14 +19,16 @@ std::string ReasonOf(int Errno) {
 
 // Copies all of From into To; false with errno set when that fails.
 bool CopyAll(int From, int To) {
-    std::array<char, 64 * 1024> Block{};
+    std::array<char, 64 * 1024> block{};
     for (;;) {
-        const ssize_t Read = ReadSome(From, Block.data(), Block.size());
-        if (Read <= 0)
-            return Read == 0;
-        const std::string_view Bytes(Block.data(), static_cast<std::size_t>(Read));
-        if (WriteAll(To, Bytes) < Bytes.size())
+        const ssize_t read = ReadSome(From, block.data(), block.size());
+        if (read <= 0) {
+            return read == 0;
+        }
+        const std::string_view bytes(block.data(), static_cast<std::size_t>(read));
+        if (WriteAll(To, bytes) < bytes.size()) {
             return false;
+        }
     }
 }
 
@@ -35,36 +37,43 @@ bool CopyAll(int From, int To) {
 TExportTarget::TExportTarget(std::string FileName)
     : FFileName(std::move(FileName)),
       FTarget(OpenRegularFile(FFileName, TOpenFor::WritingOrCreating)) {
-    if (!FTarget.Valid())
+    if (!FTarget.Valid()) {
         Raise(ReasonOf(FTarget.Error()));
-    std::string Pattern = std::filesystem::temp_directory_path() / "sniffer-export.XXXXXX";
-    if (::mkdtemp(Pattern.data()) == nullptr) {
+    }
+    std::string pattern = std::filesystem::temp_directory_path() / "sniffer-export.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
         const int Errno = errno;
-        if (FTarget.Created())
+        if (FTarget.Created()) {
             ::unlink(FFileName.c_str());
+        }
         Raise(ReasonOf(Errno));
     }
-    FScratchDir = Pattern;
+    FScratchDir = pattern;
     FScratchName = FScratchDir + "/export";
 }
 
 TExportTarget::~TExportTarget() {
-    std::error_code Ignored;
-    if (!FScratchDir.empty())
-        std::filesystem::remove_all(FScratchDir, Ignored);
-    if (FTarget.Created() && !FCommitted)
+    std::error_code ignored;
+    if (!FScratchDir.empty()) {
+        std::filesystem::remove_all(FScratchDir, ignored);
+    }
+    if (FTarget.Created() && !FCommitted) {
         ::unlink(FFileName.c_str());
+    }
 }
 
 void TExportTarget::Commit() {
-    const TOpenedFile Scratch = OpenRegularFile(FScratchName, TOpenFor::Reading);
-    if (!Scratch.Valid())
-        Raise(ReasonOf(Scratch.Error()));
+    const TOpenedFile scratch = OpenRegularFile(FScratchName, TOpenFor::Reading);
+    if (!scratch.Valid()) {
+        Raise(ReasonOf(scratch.Error()));
+    }
     FCommitted = true;
-    if (::ftruncate(FTarget.Get(), 0) != 0 || !CopyAll(Scratch.Get(), FTarget.Get()))
+    if (::ftruncate(FTarget.Get(), 0) != 0 || !CopyAll(scratch.Get(), FTarget.Get())) {
         Raise(ReasonOf(errno));
-    if (const int Errno = FTarget.Close(); Errno != 0)
+    }
+    if (const int Errno = FTarget.Close(); Errno != 0) {
         Raise(ReasonOf(Errno));
+    }
 }
 
 void TExportTarget::Raise(const std::string& Reason) const {

@@ -8,48 +8,48 @@ std::string_view CellText(const TListRows& Rows, std::size_t Row, std::size_t Co
 }
 
 void AppendUtf8(std::string& Out, std::string_view Text, TCellDecoding Decoding) {
-    const bool Ascii =
+    const bool ascii =
         std::all_of(Text.begin(), Text.end(), [](char C) { return (C & 0x80) == 0; });
-    if (Ascii) {
+    if (ascii) {
         Out += Text;
         return;
     }
     if (Decoding == TCellDecoding::Latin1) {
-        for (const char C : Text) {
-            const auto Byte = static_cast<unsigned char>(C);
-            if (Byte < 0x80) {
-                Out += C;
+        for (const char c : Text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                Out += c;
             } else {
-                Out += static_cast<char>(0xC0 | (Byte >> 6));
-                Out += static_cast<char>(0x80 | (Byte & 0x3F));
+                Out += static_cast<char>(0xC0 | (byte >> 6));
+                Out += static_cast<char>(0x80 | (byte & 0x3F));
             }
         }
         return;
     }
     // Qt's decoder replaces malformed sequences; valid text passes unchanged.
-    const QByteArray Valid =
+    const QByteArray valid =
         QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).toUtf8();
-    Out.append(Valid.constData(), static_cast<std::size_t>(Valid.size()));
+    Out.append(valid.constData(), static_cast<std::size_t>(valid.size()));
 }
 
 void ReplaceNonXml(std::string& Utf8) {
-    static constexpr std::string_view Replacement = "\xef\xbf\xbd";
-    for (std::size_t At = 0; At < Utf8.size(); ++At) {
-        const auto Byte = static_cast<unsigned char>(Utf8[At]);
-        if (Byte < 0x20 && Byte != '\t' && Byte != '\n' && Byte != '\r') {
-            Utf8.replace(At, 1, Replacement);
-            At += Replacement.size() - 1;
-        } else if (Byte == 0xEF && Utf8.compare(At, 2, "\xef\xbf") == 0 && At + 2 < Utf8.size() &&
-                   (Utf8[At + 2] == '\xbe' || Utf8[At + 2] == '\xbf')) {
-            Utf8.replace(At, 3, Replacement);
-            At += Replacement.size() - 1;
+    static constexpr std::string_view replacement = "\xef\xbf\xbd";
+    for (std::size_t at = 0; at < Utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(Utf8[at]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            Utf8.replace(at, 1, replacement);
+            at += replacement.size() - 1;
+        } else if (byte == 0xEF && Utf8.compare(at, 2, "\xef\xbf") == 0 && at + 2 < Utf8.size() &&
+                   (Utf8[at + 2] == '\xbe' || Utf8[at + 2] == '\xbf')) {
+            Utf8.replace(at, 3, replacement);
+            at += replacement.size() - 1;
         }
     }
 }
 
 void AppendMarkup(std::string& Out, std::string_view Text) {
-    for (const char C : Text) {
-        switch (C) {
+    for (const char c : Text) {
+        switch (c) {
         case '&':
             Out += "&amp;";
             break;
@@ -63,7 +63,7 @@ void AppendMarkup(std::string& Out, std::string_view Text) {
             Out += "&quot;";
             break;
         default:
-            Out += C;
+            Out += c;
         }
     }
 }
@@ -74,7 +74,7 @@ void AppendCellUtf8(std::string& Out, const TListRows& Rows,
 }
 
 std::string CaptionUtf8(const TListColumn& Column) {
-    std::string Out;
-    AppendUtf8(Out, Column.Caption, TCellDecoding::Utf8);
-    return Out;
+    std::string out;
+    AppendUtf8(out, Column.Caption, TCellDecoding::Utf8);
+    return out;
 }

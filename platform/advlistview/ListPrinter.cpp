@@ -18,16 +18,18 @@ TListPrinter::TListPrinter(const TListRows& Rows, const std::vector<TListColumn>
                            const QPaintDevice& Device)
     : FRows(Rows), FColumns(Columns), FFont(FormFont(), &Device),
       FDpi(std::max(Device.logicalDpiY(), 1)) {
-    const QFontMetricsF Metrics(FFont, &Device);
-    FRowHeight = ToUnits(Metrics.height());
-    for (std::size_t Byte = 0; Byte < FAdvance.size(); ++Byte)
-        FAdvance[Byte] = Metrics.horizontalAdvance(QChar(static_cast<char16_t>(Byte)));
-    for (std::size_t Column = 0; Column < Columns.size(); ++Column) {
-        const TCellDecoding Decoding = Columns[Column].Decoding;
-        double Widest = TextWidth(Metrics, Columns[Column].Caption, TCellDecoding::Utf8);
-        for (std::size_t Row = 0; Row < Rows.Count(); ++Row)
-            Widest = std::max(Widest, TextWidth(Metrics, CellText(Rows, Row, Column), Decoding));
-        FWidths.push_back(ToUnits(Widest) + ColumnGap);
+    const QFontMetricsF metrics(FFont, &Device);
+    FRowHeight = ToUnits(metrics.height());
+    for (std::size_t byte = 0; byte < FAdvance.size(); ++byte) {
+        FAdvance[byte] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(byte)));
+    }
+    for (std::size_t column = 0; column < Columns.size(); ++column) {
+        const TCellDecoding decoding = Columns[column].Decoding;
+        double widest = TextWidth(metrics, Columns[column].Caption, TCellDecoding::Utf8);
+        for (std::size_t row = 0; row < Rows.Count(); ++row) {
+            widest = std::max(widest, TextWidth(metrics, CellText(Rows, row, column), decoding));
+        }
+        FWidths.push_back(ToUnits(widest) + ColumnGap);
     }
 }
 
@@ -35,14 +37,15 @@ TListPrinter::TListPrinter(const TListRows& Rows, const std::vector<TListColumn>
 // only narrow; other text is measured whole.
 double TListPrinter::TextWidth(const QFontMetricsF& Metrics, std::string_view Text,
                                TCellDecoding Decoding) const {
-    double Sum = 0;
-    for (const char C : Text) {
-        const auto Byte = static_cast<unsigned char>(C);
-        if (Byte >= 0x80 && Decoding != TCellDecoding::Latin1)
+    double sum = 0;
+    for (const char c : Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && Decoding != TCellDecoding::Latin1) {
             return Metrics.horizontalAdvance(DecodeCell(Text, Decoding));
-        Sum += FAdvance[Byte];
+        }
+        sum += FAdvance[byte];
     }
-    return Sum;
+    return sum;
 }
 
 TPrintLayout TListPrinter::Layout(int PageWidth, int PageHeight) const {
@@ -54,27 +57,27 @@ void TListPrinter::PaintPage(QPainter& Painter, const TPrintLayout& Layout,
     Painter.save();
     Painter.setFont(FFont);
     Painter.setPen(Qt::black);
-    const TPrintBand& Band = Layout.Bands[Page.Band];
-    const auto PaintRow = [&](int Top, auto&& TextOf) {
-        for (std::size_t I = 0; I < Band.ColumnCount; ++I) {
-            const std::size_t Column = Band.FirstColumn + I;
-            const QRectF Cell(ToPixels(Layout.ColumnLeft[Column]), ToPixels(Top),
-                              ToPixels(FWidths[Column] - ColumnGap), ToPixels(Layout.RowHeight));
-            Painter.drawText(Cell,
-                             static_cast<int>(ToQt(FColumns[Column].Align) | Qt::AlignVCenter |
+    const TPrintBand& band = Layout.Bands[Page.Band];
+    const auto paintRow = [&](int Top, auto&& TextOf) {
+        for (std::size_t i = 0; i < band.ColumnCount; ++i) {
+            const std::size_t column = band.FirstColumn + i;
+            const QRectF cell(ToPixels(Layout.ColumnLeft[column]), ToPixels(Top),
+                              ToPixels(FWidths[column] - ColumnGap), ToPixels(Layout.RowHeight));
+            Painter.drawText(cell,
+                             static_cast<int>(ToQt(FColumns[column].Align) | Qt::AlignVCenter |
                                               Qt::TextSingleLine),
-                             DecodeCell(TextOf(Column), FColumns[Column].Decoding));
+                             DecodeCell(TextOf(column), FColumns[column].Decoding));
         }
     };
-    int Top = 0;
+    int top = 0;
     if (Page.Caption) {
-        PaintRow(Top,
+        paintRow(top,
                  [&](std::size_t Column) -> std::string_view { return FColumns[Column].Caption; });
-        Top += Layout.RowHeight;
+        top += Layout.RowHeight;
     }
-    for (std::size_t Row = Page.FirstRow; Row < Page.FirstRow + Page.RowCount; ++Row) {
-        PaintRow(Top, [&](std::size_t Column) { return CellText(FRows, Row, Column); });
-        Top += Layout.RowHeight;
+    for (std::size_t row = Page.FirstRow; row < Page.FirstRow + Page.RowCount; ++row) {
+        paintRow(top, [&](std::size_t Column) { return CellText(FRows, row, Column); });
+        top += Layout.RowHeight;
     }
     Painter.restore();
 }
@@ -92,43 +95,43 @@ void PrintOnDefaultPrinter(const TListRows& Rows, const std::vector<TListColumn>
     if (Default.isNull()) {
         throw Exception("There is no default printer currently selected");
     }
-    QPrinter Printer(Default, QPrinter::HighResolution);
-    Printer.setPageOrientation(QPageLayout::Portrait);
-    Printer.setDocName(QString());
-    const auto Failed = [&] {
+    QPrinter printer(Default, QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(QString());
+    const auto failed = [&] {
         throw Exception("Cannot print on " + Default.printerName().toStdString());
     };
-    QPainter Painter;
-    if (!Painter.begin(&Printer)) {
-        Failed();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        failed();
     }
-    const QRectF Area = Printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    const TListPrinter Printout(Rows, Columns, Printer);
-    const TPrintLayout Layout =
-        Printout.Layout(static_cast<int>(Area.width() * 10), static_cast<int>(Area.height() * 10));
-    for (std::size_t Page = 0; Page < Layout.Pages.size(); ++Page) {
-        if (Page > 0 && !Printer.newPage()) {
-            Failed();
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    const TListPrinter printout(Rows, Columns, printer);
+    const TPrintLayout layout =
+        printout.Layout(static_cast<int>(area.width() * 10), static_cast<int>(area.height() * 10));
+    for (std::size_t page = 0; page < layout.Pages.size(); ++page) {
+        if (page > 0 && !printer.newPage()) {
+            failed();
         }
-        Printout.PaintPage(Painter, Layout, Layout.Pages[Page]);
+        printout.PaintPage(painter, layout, layout.Pages[page]);
     }
-    if (!Painter.end()) {
-        Failed();
+    if (!painter.end()) {
+        failed();
     }
 }
 
 void PaintListPreview(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                       QPainter& Canvas, const QRect& Rect) {
-    const QPaintDevice& Device = *Canvas.device();
-    const TPageSize Page =
-        PixelsToPage(Rect.width(), Rect.height(), Device.logicalDpiX(), Device.logicalDpiY());
-    const TListPrinter Printout(Rows, Columns, Device);
-    const TPrintLayout Layout = Printout.Layout(Page.Width, Page.Height);
-    if (Layout.Pages.empty()) {
+    const QPaintDevice& device = *Canvas.device();
+    const TPageSize page =
+        PixelsToPage(Rect.width(), Rect.height(), device.logicalDpiX(), device.logicalDpiY());
+    const TListPrinter printout(Rows, Columns, device);
+    const TPrintLayout layout = printout.Layout(page.Width, page.Height);
+    if (layout.Pages.empty()) {
         return;
     }
     Canvas.save();
     Canvas.translate(Rect.topLeft());
-    Printout.PaintPage(Canvas, Layout, Layout.Pages.front());
+    printout.PaintPage(Canvas, layout, layout.Pages.front());
     Canvas.restore();
 }

@@ -6,50 +6,50 @@
 namespace {
 
 std::vector<TPrintBand> SplitBands(const std::vector<int>& Widths, int PageWidth) {
-    std::vector<TPrintBand> Bands;
-    int Used = 0;
-    for (std::size_t Column = 0; Column < Widths.size(); ++Column) {
-        if (Bands.empty() || Used + Widths[Column] > PageWidth) {
-            Bands.push_back({Column, 0});
-            Used = 0;
+    std::vector<TPrintBand> bands;
+    int used = 0;
+    for (std::size_t column = 0; column < Widths.size(); ++column) {
+        if (bands.empty() || used + Widths[column] > PageWidth) {
+            bands.push_back({column, 0});
+            used = 0;
         }
-        ++Bands.back().ColumnCount;
-        Used += Widths[Column];
+        ++bands.back().ColumnCount;
+        used += Widths[column];
     }
-    return Bands;
+    return bands;
 }
 
 } // namespace
 
 TPrintLayout LayoutPrint(const std::vector<int>& ColumnWidths, std::size_t RowCount, int RowHeight,
                          int PageWidth, int PageHeight) {
-    TPrintLayout Layout;
-    Layout.RowHeight = std::max(RowHeight, 1);
-    Layout.Bands = SplitBands(ColumnWidths, PageWidth);
-    Layout.ColumnLeft.resize(ColumnWidths.size());
-    for (const TPrintBand& Band : Layout.Bands) {
-        int Left = 0;
-        for (std::size_t I = 0; I < Band.ColumnCount; ++I) {
-            Layout.ColumnLeft[Band.FirstColumn + I] = Left;
-            Left += ColumnWidths[Band.FirstColumn + I];
+    TPrintLayout layout;
+    layout.RowHeight = std::max(RowHeight, 1);
+    layout.Bands = SplitBands(ColumnWidths, PageWidth);
+    layout.ColumnLeft.resize(ColumnWidths.size());
+    for (const TPrintBand& band : layout.Bands) {
+        int left = 0;
+        for (std::size_t i = 0; i < band.ColumnCount; ++i) {
+            layout.ColumnLeft[band.FirstColumn + i] = left;
+            left += ColumnWidths[band.FirstColumn + i];
         }
     }
-    const auto RowsFitting = [&](int Height) {
+    const auto rowsFitting = [&](int Height) {
         return std::max<std::size_t>(1, static_cast<std::size_t>(std::max(Height, 0)) /
-                                            static_cast<std::size_t>(Layout.RowHeight));
+                                            static_cast<std::size_t>(layout.RowHeight));
     };
-    const std::size_t FirstPageRows = RowsFitting(PageHeight - Layout.RowHeight);
-    const std::size_t LaterPageRows = RowsFitting(PageHeight);
-    for (std::size_t Band = 0; Band < Layout.Bands.size(); ++Band) {
-        std::size_t Row = std::min(FirstPageRows, RowCount);
-        Layout.Pages.push_back({Band, true, 0, Row});
-        while (Row < RowCount) {
-            const std::size_t Count = std::min(LaterPageRows, RowCount - Row);
-            Layout.Pages.push_back({Band, false, Row, Count});
-            Row += Count;
+    const std::size_t firstPageRows = rowsFitting(PageHeight - layout.RowHeight);
+    const std::size_t laterPageRows = rowsFitting(PageHeight);
+    for (std::size_t band = 0; band < layout.Bands.size(); ++band) {
+        std::size_t row = std::min(firstPageRows, RowCount);
+        layout.Pages.push_back({band, true, 0, row});
+        while (row < RowCount) {
+            const std::size_t count = std::min(laterPageRows, RowCount - row);
+            layout.Pages.push_back({band, false, row, count});
+            row += count;
         }
     }
-    return Layout;
+    return layout;
 }
 
 TPageSize PixelsToPage(int Width, int Height, int DpiX, int DpiY) {

@@ -83,8 +83,8 @@ const TListRows& TAdvListView::Rows() const {
 }
 
 int TAdvListView::Selected() const {
-    const QModelIndexList Rows = selectionModel()->selectedRows();
-    return Rows.isEmpty() ? -1 : Rows.first().row();
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void TAdvListView::SelectNewestSoon() {
@@ -125,18 +125,18 @@ void TAdvListView::PaintPreview(QPainter& Canvas, const QRect& Rect) const {
 // One height for every row, that of a line of text, or of a small image when
 // the list has images.
 void TAdvListView::SetRowHeight() {
-    QStyleOptionViewItem Option;
-    Option.initFrom(this);
-    Option.features = QStyleOptionViewItem::HasDisplay;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.features = QStyleOptionViewItem::HasDisplay;
     if (FHasImages) {
-        Option.features |= QStyleOptionViewItem::HasDecoration;
-        Option.decorationSize = iconSize();
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = iconSize();
     }
-    Option.text = QStringLiteral("Mg");
-    const int Height =
-        style()->sizeFromContents(QStyle::CT_ItemViewItem, &Option, QSize(), this).height();
-    verticalHeader()->setMinimumSectionSize(Height);
-    verticalHeader()->setDefaultSectionSize(Height);
+    option.text = QStringLiteral("Mg");
+    const int height =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 void TAdvListView::paintEvent(QPaintEvent* Event) {
@@ -184,14 +184,14 @@ void TAdvListView::ApplyPending() {
         return;
     }
     FSelectNewest = false;
-    const int Newest = FModel->rowCount() - 1;
-    if (Newest < 0) {
+    const int newest = FModel->rowCount() - 1;
+    if (newest < 0) {
         return;
     }
-    const QModelIndex Index = FModel->index(Newest, 0);
-    selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect |
+    const QModelIndex index = FModel->index(newest, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
-    scrollTo(Index);
+    scrollTo(index);
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -209,10 +209,10 @@ bool TAdvListView::PrepareCell(int Item, int SubItem, QStyle::State State, QColo
         return false;
     }
     FCanvas.FontColor = FRowColor;
-    bool DefaultDraw = true;
+    bool defaultDraw = true;
     if (OnCustomDrawSubItem) {
-        OnCustomDrawSubItem(this, Item, SubItem, State, DefaultDraw);
+        OnCustomDrawSubItem(this, Item, SubItem, State, defaultDraw);
     }
     Color = FCanvas.FontColor;
-    return DefaultDraw;
+    return defaultDraw;
 }

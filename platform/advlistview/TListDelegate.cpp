@@ -8,15 +8,15 @@ TListDelegate::TListDelegate(TAdvListView& View) : QStyledItemDelegate(&View), F
 
 void TListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                           const QModelIndex& Index) const {
-    QStyleOptionViewItem Cell = Option;
-    initStyleOption(&Cell, Index);
-    QColor Color;
-    if (FView.PrepareCell(Index.row(), Index.column(), Cell.state, Color)) {
-        for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
-            Cell.palette.setColor(Group, QPalette::Text, Color);
+    QStyleOptionViewItem cell = Option;
+    initStyleOption(&cell, Index);
+    QColor color;
+    if (FView.PrepareCell(Index.row(), Index.column(), cell.state, color)) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            cell.palette.setColor(group, QPalette::Text, color);
         }
-        const QWidget* Widget = Cell.widget;
-        QStyle* Style = Widget ? Widget->style() : QApplication::style();
-        Style->drawControl(QStyle::CE_ItemViewItem, &Cell, Painter, Widget);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, Painter, widget);
     }
 }

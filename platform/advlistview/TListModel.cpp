@@ -15,18 +15,18 @@ Qt::Alignment ToQt(TColumnAlign Align) {
 }
 
 QString DecodeCell(std::string_view Text, TCellDecoding Decoding) {
-    const auto Size = static_cast<qsizetype>(Text.size());
+    const auto size = static_cast<qsizetype>(Text.size());
     if (Decoding == TCellDecoding::Latin1) {
-        return QString::fromLatin1(Text.data(), Size);
+        return QString::fromLatin1(Text.data(), size);
     }
-    return QString::fromUtf8(Text.data(), Size);
+    return QString::fromUtf8(Text.data(), size);
 }
 
 TListModel::TListModel(QObject* Parent) : QAbstractTableModel(Parent) {}
 
 void TListModel::AddColumn(TListColumn Column) {
-    const int At = static_cast<int>(FColumns.size());
-    beginInsertColumns({}, At, At);
+    const int at = static_cast<int>(FColumns.size());
+    beginInsertColumns({}, at, at);
     FColumns.push_back(std::move(Column));
     endInsertColumns();
 }
@@ -39,12 +39,12 @@ void TListModel::SetSmallImages(QList<QPixmap> Images) {
 }
 
 void TListModel::AnnounceRows() {
-    const int Stored = static_cast<int>(FRows.Count());
-    if (Stored <= FAnnounced) {
+    const int stored = static_cast<int>(FRows.Count());
+    if (stored <= FAnnounced) {
         return;
     }
-    beginInsertRows({}, FAnnounced, Stored - 1);
-    FAnnounced = Stored;
+    beginInsertRows({}, FAnnounced, stored - 1);
+    FAnnounced = stored;
     endInsertRows();
 }
 
@@ -72,9 +72,9 @@ QVariant TListModel::data(const QModelIndex& Index, int Role) const {
         return CellText(Index.row(), Index.column());
     case Qt::DecorationRole:
         if (Index.column() == 0) {
-            const int Image = FRows.ImageIndex(static_cast<std::size_t>(Index.row()));
-            if (Image >= 0 && Image < FImages.size()) {
-                return FImages[Image];
+            const int image = FRows.ImageIndex(static_cast<std::size_t>(Index.row()));
+            if (image >= 0 && image < FImages.size()) {
+                return FImages[image];
             }
         }
         return {};
@@ -91,13 +91,13 @@ QVariant TListModel::headerData(int Section, Qt::Orientation Orientation, int Ro
         Section >= static_cast<int>(FColumns.size())) {
         return {};
     }
-    const TListColumn& Column = FColumns[static_cast<std::size_t>(Section)];
+    const TListColumn& column = FColumns[static_cast<std::size_t>(Section)];
     if (Role == Qt::DisplayRole) {
-        return QString::fromUtf8(Column.Caption.data(),
-                                 static_cast<qsizetype>(Column.Caption.size()));
+        return QString::fromUtf8(column.Caption.data(),
+                                 static_cast<qsizetype>(column.Caption.size()));
     }
     if (Role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue(ToQt(Column.Align) | Qt::AlignVCenter);
+        return QVariant::fromValue(ToQt(column.Align) | Qt::AlignVCenter);
     }
     return {};
 }
@@ -110,7 +110,7 @@ Qt::ItemFlags TListModel::flags(const QModelIndex& Index) const {
 }
 
 QString TListModel::CellText(int Row, int Column) const {
-    const auto R = static_cast<std::size_t>(Row);
-    const auto C = static_cast<std::size_t>(Column);
-    return DecodeCell(::CellText(FRows, R, C), FColumns[C].Decoding);
+    const auto r = static_cast<std::size_t>(Row);
+    const auto c = static_cast<std::size_t>(Column);
+    return DecodeCell(::CellText(FRows, r, c), FColumns[c].Decoding);
 }

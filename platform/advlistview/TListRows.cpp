@@ -12,12 +12,12 @@ namespace {
 constexpr std::size_t BlockSize = std::size_t{1} << 20;
 
 std::size_t VarintSize(std::size_t Value) {
-    std::size_t Size = 1;
+    std::size_t size = 1;
     while (Value >= 0x80) {
         Value >>= 7;
-        ++Size;
+        ++size;
     }
-    return Size;
+    return size;
 }
 
 char* PutVarint(char* Out, std::size_t Value) {
@@ -31,14 +31,14 @@ char* PutVarint(char* Out, std::size_t Value) {
 
 const char* GetVarint(const char* In, std::size_t& Value) {
     Value = 0;
-    int Shift = 0;
+    int shift = 0;
     for (;;) {
-        const auto Byte = static_cast<unsigned char>(*In++);
-        Value |= static_cast<std::size_t>(Byte & 0x7F) << Shift;
-        if ((Byte & 0x80) == 0) {
+        const auto byte = static_cast<unsigned char>(*In++);
+        Value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
             return In;
         }
-        Shift += 7;
+        shift += 7;
     }
 }
 
@@ -53,21 +53,21 @@ void TListRows::AppendRow(std::string_view Caption, std::span<const std::string_
     if (SubItems.size() >= std::numeric_limits<uint32_t>::max()) {
         throw std::length_error("Too many cells in a row");
     }
-    TRow Row{0, 0, 0, 0};
+    TRow row{0, 0, 0, 0};
     if (!FBlocks.empty()) {
-        Row.Block = static_cast<uint32_t>(FBlocks.size() - 1);
-        Row.Offset = static_cast<uint32_t>(FBlocks.back().Size);
+        row.Block = static_cast<uint32_t>(FBlocks.size() - 1);
+        row.Offset = static_cast<uint32_t>(FBlocks.back().Size);
     }
-    std::size_t Bytes = VarintSize(Caption.size()) + Caption.size();
-    for (const std::string_view Text : SubItems) {
-        Bytes += VarintSize(Text.size()) + Text.size();
+    std::size_t bytes = VarintSize(Caption.size()) + Caption.size();
+    for (const std::string_view text : SubItems) {
+        bytes += VarintSize(text.size()) + text.size();
     }
-    char* Out = PutCell(Reserve(Row, Bytes), Caption);
-    for (const std::string_view Text : SubItems) {
-        Out = PutCell(Out, Text);
+    char* out = PutCell(Reserve(row, bytes), Caption);
+    for (const std::string_view text : SubItems) {
+        out = PutCell(out, text);
     }
-    Row.Cells = static_cast<uint32_t>(SubItems.size() + 1);
-    FRows.push_back(Row);
+    row.Cells = static_cast<uint32_t>(SubItems.size() + 1);
+    FRows.push_back(row);
 }
 
 void TListRows::AppendSubItem(std::string_view Text) {
@@ -94,22 +94,22 @@ std::string_view TListRows::SubItem(std::size_t Row, std::size_t I) const {
 }
 
 std::size_t TListRows::MemoryBytes() const {
-    std::size_t Bytes = FRows.capacity() * sizeof(TRow) + FBlocks.capacity() * sizeof(TBlock);
-    for (const TBlock& Block : FBlocks) {
-        Bytes += Block.Capacity;
+    std::size_t bytes = FRows.capacity() * sizeof(TRow) + FBlocks.capacity() * sizeof(TBlock);
+    for (const TBlock& block : FBlocks) {
+        bytes += block.Capacity;
     }
-    return Bytes;
+    return bytes;
 }
 
 std::string_view TListRows::Cell(std::size_t Row, std::size_t I) const {
-    const TRow& Record = FRows.at(Row);
-    const char* At = FBlocks[Record.Block].Data.get() + Record.Offset;
-    std::size_t Length = 0;
-    for (std::size_t Skip = 0; Skip < I; ++Skip) {
-        At = GetVarint(At, Length) + Length;
+    const TRow& record = FRows.at(Row);
+    const char* at = FBlocks[record.Block].Data.get() + record.Offset;
+    std::size_t length = 0;
+    for (std::size_t skip = 0; skip < I; ++skip) {
+        at = GetVarint(at, length) + length;
     }
-    At = GetVarint(At, Length);
-    return {At, Length};
+    at = GetVarint(at, length);
+    return {at, length};
 }
 
 void TListRows::AppendCell(TRow& Row, std::string_view Text) {
@@ -133,31 +133,31 @@ char* TListRows::PutCell(char* Out, std::string_view Text) {
 // a row's cells always lie together.
 char* TListRows::Reserve(TRow& Row, std::size_t Bytes) {
     if (!FBlocks.empty()) {
-        TBlock& Last = FBlocks.back();
-        if (Last.Capacity - Last.Size >= Bytes) {
-            char* Out = Last.Data.get() + Last.Size;
-            Last.Size += Bytes;
-            return Out;
+        TBlock& last = FBlocks.back();
+        if (last.Capacity - last.Size >= Bytes) {
+            char* out = last.Data.get() + last.Size;
+            last.Size += Bytes;
+            return out;
         }
     }
-    const bool Moves = !FBlocks.empty() && Row.Cells > 0;
-    const std::size_t Kept = Moves ? FBlocks.back().Size - Row.Offset : 0;
-    const std::size_t Capacity = std::max(BlockSize, Kept + Bytes);
-    if (Capacity > std::numeric_limits<uint32_t>::max() ||
+    const bool moves = !FBlocks.empty() && Row.Cells > 0;
+    const std::size_t kept = moves ? FBlocks.back().Size - Row.Offset : 0;
+    const std::size_t capacity = std::max(BlockSize, kept + Bytes);
+    if (capacity > std::numeric_limits<uint32_t>::max() ||
         FBlocks.size() >= std::numeric_limits<uint32_t>::max()) {
         throw std::length_error("List text too large");
     }
-    TBlock Block;
-    Block.Data = std::make_unique_for_overwrite<char[]>(Capacity);
-    Block.Capacity = Capacity;
-    if (Moves) {
-        TBlock& Old = FBlocks.back();
-        std::memcpy(Block.Data.get(), Old.Data.get() + Row.Offset, Kept);
-        Old.Size = Row.Offset;
+    TBlock block;
+    block.Data = std::make_unique_for_overwrite<char[]>(capacity);
+    block.Capacity = capacity;
+    if (moves) {
+        TBlock& old = FBlocks.back();
+        std::memcpy(block.Data.get(), old.Data.get() + Row.Offset, kept);
+        old.Size = Row.Offset;
     }
-    Block.Size = Kept + Bytes;
-    FBlocks.push_back(std::move(Block));
+    block.Size = kept + Bytes;
+    FBlocks.push_back(std::move(block));
     Row.Block = static_cast<uint32_t>(FBlocks.size() - 1);
     Row.Offset = 0;
-    return FBlocks.back().Data.get() + Kept;
+    return FBlocks.back().Data.get() + kept;
 }

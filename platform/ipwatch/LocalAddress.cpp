@@ -18,8 +18,9 @@ std::string Dotted(const sockaddr& Address) {
     sockaddr_in ipv4{};
     std::memcpy(&ipv4, &Address, sizeof ipv4);
     char text[INET_ADDRSTRLEN] = {};
-    if (inet_ntop(AF_INET, &ipv4.sin_addr, text, sizeof text) == nullptr)
+    if (inet_ntop(AF_INET, &ipv4.sin_addr, text, sizeof text) == nullptr) {
         return {};
+    }
     return text;
 }
 
@@ -28,16 +29,18 @@ std::string Dotted(const sockaddr& Address) {
 std::string LastUpIPv4(const ifaddrs* List) {
     std::string last;
     for (const ifaddrs* entry = List; entry != nullptr; entry = entry->ifa_next) {
-        if (IsUpIPv4(*entry))
+        if (IsUpIPv4(*entry)) {
             last = Dotted(*entry->ifa_addr);
+        }
     }
     return last;
 }
 
 std::string LookUpLocalIPv4() {
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
+    if (getifaddrs(&list) != 0) {
         return {};
+    }
     const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, &freeifaddrs);
     return LastUpIPv4(list);
 }

@@ -13,7 +13,7 @@
 #include <type_traits>
 
 struct TPcapClose {
-    void operator()(pcap_t* p) const { pcap_close(p); }
+    void operator()(pcap_t* P) const { pcap_close(P); }
 };
 
 // One open adapter: its capture helper, and libpcap reading the helper's

@@ -40,10 +40,10 @@ constexpr int BlockTimeoutMs = 10;
 constexpr size_t StreamBufferSize = 1024 * 1024;
 
 struct TPcapClose {
-    void operator()(pcap_t* p) const { pcap_close(p); }
+    void operator()(pcap_t* P) const { pcap_close(P); }
 };
 struct TDumperClose {
-    void operator()(pcap_dumper_t* d) const { pcap_dump_close(d); }
+    void operator()(pcap_dumper_t* D) const { pcap_dump_close(D); }
 };
 using TPcap = std::unique_ptr<pcap_t, TPcapClose>;
 using TDumper = std::unique_ptr<pcap_dumper_t, TDumperClose>;
@@ -112,9 +112,9 @@ TPcap OpenAdapter(const std::string& Name) {
 // The C library takes a buffer's size only together with the buffer; it
 // lives until the process ends.
 TDumper OpenStream(pcap_t* Pcap) {
-    static std::array<char, StreamBufferSize> Buffer;
+    static std::array<char, StreamBufferSize> buffer;
     FILE* out = fdopen(STDOUT_FILENO, "wb");
-    if (out == nullptr || setvbuf(out, Buffer.data(), _IOFBF, Buffer.size()) != 0) {
+    if (out == nullptr || setvbuf(out, buffer.data(), _IOFBF, buffer.size()) != 0) {
         Fail(control::Other, "cannot write the frame stream");
     }
     TDumper dumper(pcap_dump_fopen(Pcap, out));

@@ -84,8 +84,8 @@ uint32_t PacketAdapterDesc(PAdapter Adapter, uint8_t* Buffer, uint32_t Size, uin
 }
 
 uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_t* Length) {
-    constexpr uint32_t MacSize = std::tuple_size_v<decltype(TLink::Address)>;
-    if (Adapter == nullptr || Mac == nullptr || Size < MacSize) {
+    constexpr uint32_t macSize = std::tuple_size_v<decltype(TLink::Address)>;
+    if (Adapter == nullptr || Mac == nullptr || Size < macSize) {
         SetPacketError("invalid argument");
         return 0;
     }
@@ -101,7 +101,7 @@ uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_
     }
     std::copy(link->second.Address.begin(), link->second.Address.end(), Mac);
     if (Length != nullptr) {
-        *Length = MacSize;
+        *Length = macSize;
     }
     return 1;
 }

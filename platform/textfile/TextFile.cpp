@@ -31,17 +31,21 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Open(const std::string& FileName, TOpenFor Purpose, Mode NewMode) {
-    if (IsOpen())
+    if (IsOpen()) {
         Close();
-    TOpenedFile File = OpenRegularFile(FileName, Purpose);
-    if (!File.Valid())
-        RaiseErrno(File.Error());
+    }
+    TOpenedFile file = OpenRegularFile(FileName, Purpose);
+    if (!file.Valid()) {
+        RaiseErrno(file.Error());
+    }
     // Emptied only once it is known to be a regular file that may be written.
-    if (NewMode == Mode::Output && ::ftruncate(File.Get(), 0) != 0)
+    if (NewMode == Mode::Output && ::ftruncate(file.Get(), 0) != 0) {
         RaiseErrno(errno);
-    if (!FBuffer)
+    }
+    if (!FBuffer) {
         FBuffer = std::make_unique<char[]>(BufferSize);
-    FFd = File.Release();
+    }
+    FFd = file.Release();
     FMode = NewMode;
     FPos = 0;
     FEnd = 0;
@@ -56,22 +60,25 @@ void TextFile::Reset(const std::string& FileName) {
 }
 
 void TextFile::Require(Mode Wanted) const {
-    if (FMode == Mode::Closed)
+    if (FMode == Mode::Closed) {
         throw EInOutError(FileNotOpen);
-    if (FMode != Wanted)
+    }
+    if (FMode != Wanted) {
         throw EInOutError(Wanted == Mode::Input ? FileNotOpenForInput : FileNotOpenForOutput);
+    }
 }
 
 void TextFile::Flush() {
-    if (FMode == Mode::Input)
+    if (FMode == Mode::Input) {
         return;
+    }
     Require(Mode::Output);
-    const std::size_t Done = WriteAll(FFd, std::string_view(FBuffer.get(), FEnd));
-    if (Done < FEnd) {
+    const std::size_t done = WriteAll(FFd, std::string_view(FBuffer.get(), FEnd));
+    if (done < FEnd) {
         // Keep what did not get out, so that a later flush can still write it.
         const int Errno = errno;
-        std::memmove(FBuffer.get(), FBuffer.get() + Done, FEnd - Done);
-        FEnd -= Done;
+        std::memmove(FBuffer.get(), FBuffer.get() + done, FEnd - done);
+        FEnd -= done;
         RaiseErrno(Errno);
     }
     FEnd = 0;
@@ -79,31 +86,34 @@ void TextFile::Flush() {
 
 void TextFile::Append(std::string_view Data) {
     while (!Data.empty()) {
-        if (FEnd == BufferSize)
+        if (FEnd == BufferSize) {
             Flush();
-        const std::size_t Part = std::min(Data.size(), BufferSize - FEnd);
-        std::memcpy(FBuffer.get() + FEnd, Data.data(), Part);
-        FEnd += Part;
-        Data.remove_prefix(Part);
+        }
+        const std::size_t part = std::min(Data.size(), BufferSize - FEnd);
+        std::memcpy(FBuffer.get() + FEnd, Data.data(), part);
+        FEnd += part;
+        Data.remove_prefix(part);
     }
 }
 
 void TextFile::WriteLine(std::string_view Line) {
     Require(Mode::Output);
     // Make room first, so that a failing write leaves no half line behind.
-    if (FEnd + Line.size() + 2 > BufferSize)
+    if (FEnd + Line.size() + 2 > BufferSize) {
         Flush();
+    }
     Append(Line);
     Append("\r\n");
 }
 
 bool TextFile::Fill() {
-    const ssize_t Read = ReadSome(FFd, FBuffer.get(), BufferSize);
-    if (Read < 0)
+    const ssize_t read = ReadSome(FFd, FBuffer.get(), BufferSize);
+    if (read < 0) {
         RaiseErrno(errno);
+    }
     FPos = 0;
-    FEnd = static_cast<std::size_t>(Read);
-    return Read > 0;
+    FEnd = static_cast<std::size_t>(read);
+    return read > 0;
 }
 
 bool TextFile::Eof() {
@@ -113,37 +123,41 @@ bool TextFile::Eof() {
 
 std::string TextFile::ReadLine() {
     Require(Mode::Input);
-    std::string Line;
+    std::string line;
     for (;;) {
-        if (FPos == FEnd && !Fill())
-            return Line;
-        const char* const Begin = FBuffer.get() + FPos;
-        const char* const End = FBuffer.get() + FEnd;
-        const char* const Stop =
-            std::find_if(Begin, End, [](char C) { return C == '\r' || C == '\n'; });
-        Line.append(Begin, Stop);
-        FPos += static_cast<std::size_t>(Stop - Begin);
-        if (Stop == End)
+        if (FPos == FEnd && !Fill()) {
+            return line;
+        }
+        const char* const begin = FBuffer.get() + FPos;
+        const char* const end = FBuffer.get() + FEnd;
+        const char* const stop =
+            std::find_if(begin, end, [](char C) { return C == '\r' || C == '\n'; });
+        line.append(begin, stop);
+        FPos += static_cast<std::size_t>(stop - begin);
+        if (stop == end) {
             continue;
+        }
         ++FPos;
-        if (*Stop == '\r' && (FPos < FEnd || Fill()) && FBuffer[FPos] == '\n')
+        if (*stop == '\r' && (FPos < FEnd || Fill()) && FBuffer[FPos] == '\n') {
             ++FPos;
-        return Line;
+        }
+        return line;
     }
 }
 
 std::size_t TextFile::ReadBlock(char* Into, std::size_t Size) {
     Require(Mode::Input);
     if (FPos < FEnd) {
-        const std::size_t Part = std::min(Size, FEnd - FPos);
-        std::memcpy(Into, FBuffer.get() + FPos, Part);
-        FPos += Part;
-        return Part;
+        const std::size_t part = std::min(Size, FEnd - FPos);
+        std::memcpy(Into, FBuffer.get() + FPos, part);
+        FPos += part;
+        return part;
     }
-    const ssize_t Read = ReadSome(FFd, Into, Size);
-    if (Read < 0)
+    const ssize_t read = ReadSome(FFd, Into, Size);
+    if (read < 0) {
         RaiseErrno(errno);
-    return static_cast<std::size_t>(Read);
+    }
+    return static_cast<std::size_t>(read);
 }
 
 int TextFile::Release() noexcept {
@@ -155,14 +169,16 @@ int TextFile::Release() noexcept {
 }
 
 void TextFile::Close() {
-    if (FMode == Mode::Closed)
+    if (FMode == Mode::Closed) {
         throw EInOutError(FileNotOpen);
+    }
     try {
         Flush();
     } catch (const EInOutError&) {
         Release();
         throw;
     }
-    if (const int Errno = Release(); Errno != 0)
+    if (const int Errno = Release(); Errno != 0) {
         RaiseErrno(Errno);
+    }
 }

@@ -44,10 +44,10 @@ struct Request {
 // waiter between its test and its sleep cannot miss the wake-up.
 class Signal {
 public:
-    template <typename Ready>
-    void Wait(Ready ready) {
+    template <typename Predicate>
+    void Wait(Predicate Ready) {
         std::unique_lock lock(FMutex);
-        FCondition.wait(lock, ready);
+        FCondition.wait(lock, Ready);
     }
     void Notify() {
         { const std::lock_guard lock(FMutex); }
@@ -70,11 +70,11 @@ void CpuRelax() {
 // Spins until ready() or until Limit has passed; true when ready. The clock
 // is first read after a few rounds, since most spins end before: the limit
 // counts from there.
-template <typename Ready>
-bool SpinFor(Clock::duration Limit, Ready ready) {
+template <typename Predicate>
+bool SpinFor(Clock::duration Limit, Predicate Ready) {
     Clock::time_point deadline{};
     for (unsigned i = 0;; ++i) {
-        if (ready()) {
+        if (Ready()) {
             return true;
         }
         if ((i & 63) == 63) {

@@ -4,7 +4,8 @@
 #include <QWidget>
 
 void CentreOnScreen(QWidget& Window) {
-    if (const QScreen* const Screen = Window.screen(); Screen != nullptr)
-        Window.move(Screen->availableGeometry().center() - Window.frameGeometry().center() +
+    if (const QScreen* const screen = Window.screen(); screen != nullptr) {
+        Window.move(screen->availableGeometry().center() - Window.frameGeometry().center() +
                     Window.pos());
+    }
 }

@@ -4,8 +4,9 @@
 #include <QMessageBox>
 
 QString ErrorBoxText(const QString& Message) {
-    if (!Message.isEmpty() && Message.back() > QLatin1Char('.'))
+    if (!Message.isEmpty() && Message.back() > QLatin1Char('.')) {
         return Message + QLatin1Char('.');
+    }
     return Message;
 }
 

@@ -13,8 +13,9 @@ namespace {
 // within its window that has one.
 QWidget* HintedWidget(QWidget* Widget) {
     for (QWidget* w = Widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (!w->toolTip().isEmpty())
+        if (!w->toolTip().isEmpty()) {
             return w;
+        }
     }
     return nullptr;
 }
@@ -39,13 +40,16 @@ bool TFlatHint::eventFilter(QObject* Watched, QEvent* Event) {
     case QEvent::MouseMove: {
         auto* widget = qobject_cast<QWidget*>(Watched);
         const auto* mouse = static_cast<QMouseEvent*>(Event);
-        if (widget != nullptr && mouse->buttons() == Qt::NoButton)
+        if (widget != nullptr && mouse->buttons() == Qt::NoButton) {
             MouseRestsOn(widget, mouse->globalPosition().toPoint());
+        }
         break;
     }
     case QEvent::Leave:
-        if (auto* widget = qobject_cast<QWidget*>(Watched); widget != nullptr && widget->isWindow())
+        if (auto* widget = qobject_cast<QWidget*>(Watched);
+            widget != nullptr && widget->isWindow()) {
             Cancel();
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -66,11 +70,13 @@ void TFlatHint::MouseRestsOn(QWidget* Widget, const QPoint& GlobalPos) {
         return;
     }
     FPos = GlobalPos;
-    if (hinted == FShown)
+    if (hinted == FShown) {
         return; // shown, or timed out: it stays so until the mouse leaves it
+    }
     const int pause = Awake() ? HintShortPause : HintPause;
-    if (FShown != nullptr)
+    if (FShown != nullptr) {
         LeaveShown(); // the next hint takes this one's place when it shows
+    }
     FTarget = hinted;
     FWake.start(pause);
 }
@@ -85,14 +91,16 @@ void TFlatHint::Cancel() {
 }
 
 void TFlatHint::LeaveShown() {
-    if (QToolTip::isVisible())
+    if (QToolTip::isVisible()) {
         FSinceHidden.start();
+    }
     FShown = nullptr;
 }
 
 void TFlatHint::Show() {
-    if (FTarget == nullptr || !FTarget->isVisible())
+    if (FTarget == nullptr || !FTarget->isVisible()) {
         return;
+    }
     FShown = FTarget;
     QToolTip::showText(FPos, FTarget->toolTip(), FTarget, {}, HintHidePause);
 }
@@ -100,7 +108,8 @@ void TFlatHint::Show() {
 // While a hint is up, or shortly after the mouse left one, the next hint
 // follows at once.
 bool TFlatHint::Awake() const {
-    if (FShown != nullptr && QToolTip::isVisible())
+    if (FShown != nullptr && QToolTip::isVisible()) {
         return true;
+    }
     return FSinceHidden.isValid() && FSinceHidden.elapsed() < HintPause;
 }

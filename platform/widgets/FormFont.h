@@ -4,7 +4,7 @@
 #include <QFont>
 
 inline QFont FormFont() {
-    QFont Font(QStringLiteral("MS Sans Serif"), 8);
-    Font.setStyleHint(QFont::SansSerif);
-    return Font;
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
 }

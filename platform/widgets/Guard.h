@@ -13,10 +13,10 @@ template <typename Handler>
 void Guarded(Handler&& Run) {
     try {
         std::forward<Handler>(Run)();
-    } catch (const Exception& Error) {
-        ShowErrorBox(QString::fromStdString(Error.Message()));
-    } catch (const std::exception& Error) {
-        ShowErrorBox(QString::fromStdString(Error.what()));
+    } catch (const Exception& error) {
+        ShowErrorBox(QString::fromStdString(error.Message()));
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromStdString(error.what()));
     }
 }
 

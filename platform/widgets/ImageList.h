@@ -11,8 +11,9 @@ class TImageList : public QObject {
 
 public:
     TImageList(const QStringList& Files, QObject* Parent = nullptr) : QObject(Parent) {
-        for (const QString& file : Files)
+        for (const QString& file : Files) {
             FImages.append(QIcon(file));
+        }
     }
 
     int Count() const { return static_cast<int>(FImages.size()); }

@@ -10,10 +10,11 @@ QPainter& TPaintBox::Canvas() const {
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
-    if (!OnPaint)
+    if (!OnPaint) {
         return;
-    QPainter Painter(this);
-    FCanvas = &Painter;
-    const auto Forget = qScopeGuard([this] { FCanvas = nullptr; });
+    }
+    QPainter painter(this);
+    FCanvas = &painter;
+    const auto forget = qScopeGuard([this] { FCanvas = nullptr; });
     OnPaint(this);
 }

@@ -7,18 +7,21 @@ TSaveDialog::TSaveDialog(QWidget* Owner) : QObject(Owner), FOwner(Owner) {}
 
 bool TSaveDialog::Execute() {
     // No filter, no default suffix, no initial folder, the default title.
-    QFileDialog Dialog(FOwner);
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!FFileName.isEmpty())
-        Dialog.selectFile(FFileName);
-    const int Result = OnExecute ? OnExecute(Dialog) : Dialog.exec();
-    if (Result != QDialog::Accepted)
+    QFileDialog dialog(FOwner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!FFileName.isEmpty()) {
+        dialog.selectFile(FFileName);
+    }
+    const int result = OnExecute ? OnExecute(dialog) : dialog.exec();
+    if (result != QDialog::Accepted) {
         return false;
-    const QStringList Chosen = Dialog.selectedFiles();
-    if (Chosen.isEmpty())
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) {
         return false;
-    FFileName = Chosen.first();
+    }
+    FFileName = chosen.first();
     return true;
 }

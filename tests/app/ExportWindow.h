@@ -28,8 +28,9 @@ protected:
     // A packet row: the empty caption, then the given cells.
     void AddRow(const std::vector<std::string>& Cells) {
         form->listview1->AddItem();
-        for (const std::string& Cell : Cells)
-            form->listview1->AddSubItem(Cell);
+        for (const std::string& cell : Cells) {
+            form->listview1->AddSubItem(cell);
+        }
     }
 
     QString Path(const QString& Name) const { return Program.filePath(Name); }
@@ -39,8 +40,9 @@ protected:
         const std::vector<TShownBox> shown = Boxes.Boxes();
         Boxes.Clear();
         EXPECT_EQ(shown.size(), 1u);
-        if (shown.empty())
+        if (shown.empty()) {
             return QStringLiteral("no error box");
+        }
         EXPECT_EQ(shown.back().Icon, QMessageBox::Critical);
         EXPECT_EQ(shown.back().Title, QCoreApplication::applicationName());
         return shown.back().Text;

@@ -37,8 +37,9 @@ protected:
     // them all.
     bool Deliver(const std::vector<frames::Bytes>& Frames, uint32_t WireLength = 0) {
         const uint32_t before = PacketCount;
-        for (const auto& frame : Frames)
+        for (const auto& frame : Frames) {
             packet32_fake::QueueFrame(frame, WireLength);
+        }
         return Handled(before + static_cast<uint32_t>(Frames.size()));
     }
     bool Handled(uint32_t Count) {
@@ -56,7 +57,8 @@ protected:
 // "address\r\nsize\r\n" for each address.
 inline std::string Records(std::initializer_list<const char*> Addresses, int Size) {
     std::string bytes;
-    for (const char* address : Addresses)
+    for (const char* address : Addresses) {
         bytes += std::string(address) + "\r\n" + std::to_string(Size) + "\r\n";
+    }
     return bytes;
 }

@@ -6,13 +6,14 @@
 #include <QElapsedTimer>
 
 // False when TimeoutMs passed first.
-template <typename Ready>
-bool RunUntil(Ready ready, int TimeoutMs = 10000) {
+template <typename Predicate>
+bool RunUntil(Predicate Ready, int TimeoutMs = 10000) {
     QElapsedTimer clock;
     clock.start();
-    while (!ready()) {
-        if (clock.elapsed() > TimeoutMs)
+    while (!Ready()) {
+        if (clock.elapsed() > TimeoutMs) {
             return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;

@@ -22,8 +22,9 @@ namespace fake = packet32_fake;
 
 inline std::vector<std::string> Lines(const QListWidget* List) {
     std::vector<std::string> lines;
-    for (int i = 0; i < List->count(); ++i)
+    for (int i = 0; i < List->count(); ++i) {
         lines.push_back(List->item(i)->text().toStdString());
+    }
     return lines;
 }
 
@@ -40,8 +41,9 @@ protected:
     // A stored value as text; "<type>" when it is no string.
     std::string Stored(const char* Name) const {
         const QVariant value = QSettings("mirlond", "sniffer").value(Name);
-        if (!value.isValid())
+        if (!value.isValid()) {
             return "<missing>";
+        }
         return value.typeId() == QMetaType::QString ? value.toString().toStdString() : "<type>";
     }
 

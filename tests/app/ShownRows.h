@@ -14,8 +14,9 @@ inline std::vector<QStringList> ShownRows(TAdvListView& List) {
     std::vector<QStringList> rows;
     for (int r = 0; r < model.rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < model.columnCount(); ++c)
+        for (int c = 0; c < model.columnCount(); ++c) {
             cells << model.index(r, c).data().toString();
+        }
         rows.push_back(cells);
     }
     return rows;

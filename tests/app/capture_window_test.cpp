@@ -51,8 +51,9 @@ TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
         Ethernet(LocalMac, PeerMac, 0x0800, IP({.protocol = 1}, ICMP(8, 0))),
         Ethernet(Broadcast, PeerMac, 0x0806, Bytes(28, 1)),
     };
-    for (const Bytes& frame : frames)
+    for (const Bytes& frame : frames) {
         Injector->Send(frame);
+    }
     ASSERT_TRUE(RunUntil([] { return PacketCount >= 4; }));
     RunUntil([] { return false; }, 100);
     EXPECT_EQ(PacketCount, 4u);
@@ -98,14 +99,15 @@ TEST_F(CaptureWindow, ClosingTheWindowDuringACaptureLeavesNoHelper) {
 }
 
 // Polls Ready for up to ten seconds; the program under test runs on its own.
-template <typename Ready>
-bool Eventually(Ready ready) {
+template <typename Predicate>
+bool Eventually(Predicate Ready) {
     for (int i = 0; i < 200; ++i) {
-        if (ready())
+        if (Ready()) {
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return ready();
+    return Ready();
 }
 
 // The program as a user without privileges starts it, its helper holding
@@ -124,8 +126,9 @@ TEST_F(CaptureWindow, AnUnprivilegedProgramCapturesThroughItsHelper) {
                                          "XDG_CONFIG_HOME=" + folder.Path() + "/config",
                                          "XDG_RUNTIME_DIR=" + folder.MakeFolder("runtime")};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name))
+        if (const char* value = std::getenv(name)) {
             environment.push_back(std::string(name) + "=" + value);
+        }
     }
     const pid_t window = StartUnprivileged(program, {}, environment);
     const auto stopWindow = [window] {
@@ -163,8 +166,9 @@ TEST_F(CaptureWindow, AnUnprivilegedProgramCapturesThroughItsHelper) {
                    std::to_string(ip.source[2]) + "." + std::to_string(ip.source[3]) + "\r\n" +
                    std::to_string(frame.size()) + "\r\n192.168.7.9\r\n" +
                    std::to_string(frame.size()) + "\r\n";
-        if (i % 50 == 0)
+        if (i % 50 == 0) {
             Injector->Send(Ethernet(Broadcast, PeerMac, 0x0806, Bytes(28, 1)));
+        }
     }
     // The report is written out once a second.
     const std::string report = folder.Path() + "/report.data";

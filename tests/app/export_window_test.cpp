@@ -1,5 +1,6 @@
 // The export commands of the main window: the save dialog, the four exports
 // through their buttons and menu items, and their failures in the error box.
+#include "CommandOutput.h"
 #include "ExportWindow.h"
 #include "FileBytes.h"
 
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -37,46 +37,43 @@ struct DialogSeen {
 // Answers the next showing of the save dialog: confirms Name as if typed, or
 // cancels when there is none.
 std::shared_ptr<DialogSeen> AnswerSaveDialog(TSaveDialog& SaveDialog, std::optional<QString> Name) {
-    auto Seen = std::make_shared<DialogSeen>();
-    SaveDialog.OnExecute = [Seen, Name](QFileDialog& Dialog) {
-        Seen->Came = true;
-        Seen->Proposed = Dialog.selectedFiles().value(0);
+    auto seen = std::make_shared<DialogSeen>();
+    SaveDialog.OnExecute = [seen, Name](QFileDialog& Dialog) {
+        seen->Came = true;
+        seen->Proposed = Dialog.selectedFiles().value(0);
         EXPECT_EQ(Dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_TRUE(Dialog.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_TRUE(Dialog.defaultSuffix().isEmpty());
         EXPECT_LE(Dialog.nameFilters().size(), 1); // none, or Qt's own "All Files (*)"
-        if (!Name)
+        if (!Name) {
             return int(QDialog::Rejected);
+        }
         // Typed into the name box, which drops the proposed file's selection
         // in the listing as typing does; selectFile would take the path apart.
-        for (QAbstractItemView* const Listing : Dialog.findChildren<QAbstractItemView*>())
-            Listing->clearSelection();
-        auto* const Typed = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        EXPECT_NE(Typed, nullptr);
-        if (Typed == nullptr)
+        for (QAbstractItemView* const listing : Dialog.findChildren<QAbstractItemView*>()) {
+            listing->clearSelection();
+        }
+        auto* const typed = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(typed, nullptr);
+        if (typed == nullptr) {
             return int(QDialog::Rejected);
-        Typed->setText(*Name);
+        }
+        typed->setText(*Name);
         return int(QDialog::Accepted);
     };
-    return Seen;
+    return seen;
 }
 
 // The parts of a zip file with their contents, apart from the document
 // properties, which carry the time of writing.
 std::string ZipParts(const QString& File) {
-    const std::string Command = "/usr/bin/python3 -c 'import sys, zipfile, hashlib\n"
+    const std::string command = "/usr/bin/python3 -c 'import sys, zipfile, hashlib\n"
                                 "z = zipfile.ZipFile(sys.argv[1])\n"
                                 "for n in sorted(z.namelist()):\n"
                                 "    if not n.startswith(\"docProps/\"):\n"
                                 "        print(n, hashlib.sha256(z.read(n)).hexdigest())' '" +
-                                File.toStdString() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
-    std::string Out;
-    char Buffer[4096];
-    std::size_t Got = 0;
-    while (Pipe && (Got = std::fread(Buffer, 1, sizeof Buffer, Pipe.get())) > 0)
-        Out.append(Buffer, Got);
-    return Out;
+                                File.toStdString() + "'";
+    return CommandOutput(command);
 }
 
 struct Command {
@@ -93,98 +90,100 @@ const Command Exports[] = {
 };
 
 TEST_F(ExportWindow, ButtonsAndMenuItemsWriteTheSameFilesUnderTheNameAsTyped) {
-    for (const auto& Row : ThreeRows)
-        AddRow(Row);
+    for (const auto& row : ThreeRows) {
+        AddRow(row);
+    }
     for (const Command& Export : Exports) {
         SCOPED_TRACE(Export.Name);
-        const QString ByButton = Path(QStringLiteral("button_%1").arg(Export.Name));
-        const QString ByMenu = Path(QStringLiteral("menu_%1").arg(Export.Name));
-        AnswerSaveDialog(*form->SaveDialog1, ByButton);
+        const QString byButton = Path(QStringLiteral("button_%1").arg(Export.Name));
+        const QString byMenu = Path(QStringLiteral("menu_%1").arg(Export.Name));
+        AnswerSaveDialog(*form->SaveDialog1, byButton);
         (form.get()->*Export.Button)->click();
-        const auto MenuDialog = AnswerSaveDialog(*form->SaveDialog1, ByMenu);
+        const auto menuDialog = AnswerSaveDialog(*form->SaveDialog1, byMenu);
         (form.get()->*Export.Item)->trigger();
-        EXPECT_TRUE(MenuDialog->Came);
-        EXPECT_EQ(form->SaveDialog1->FileName(), ByMenu);
+        EXPECT_TRUE(menuDialog->Came);
+        EXPECT_EQ(form->SaveDialog1->FileName(), byMenu);
 
-        ASSERT_TRUE(fs::exists(ByButton.toStdString()))
+        ASSERT_TRUE(fs::exists(byButton.toStdString()))
             << "no extension is added " << form->SaveDialog1->FileName().toStdString();
-        ASSERT_TRUE(fs::exists(ByMenu.toStdString()));
-        const std::string Bytes = GetBytes(ByButton.toStdString());
+        ASSERT_TRUE(fs::exists(byMenu.toStdString()));
+        const std::string bytes = GetBytes(byButton.toStdString());
         if (Export.Button == &TForm1::SpeedButton8) {
-            EXPECT_EQ(Bytes, ThreeRowsCsv);
+            EXPECT_EQ(bytes, ThreeRowsCsv);
         }
         if (Export.Button == &TForm1::SpeedButton7) {
-            EXPECT_EQ(Bytes.rfind("<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n", 0),
+            EXPECT_EQ(bytes.rfind("<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n", 0),
                       0u);
         }
-        if (Bytes.rfind("PK", 0) == 0) {
-            EXPECT_EQ(ZipParts(ByButton), ZipParts(ByMenu));
+        if (bytes.rfind("PK", 0) == 0) {
+            EXPECT_EQ(ZipParts(byButton), ZipParts(byMenu));
         } else {
-            EXPECT_EQ(Bytes, GetBytes(ByMenu.toStdString()));
+            EXPECT_EQ(bytes, GetBytes(byMenu.toStdString()));
         }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(Program.path().toStdString()), {}), 8);
 }
 
 TEST_F(ExportWindow, CancellingWritesNothingAndTheNextDialogProposesTheSameName) {
-    for (const auto& Row : ThreeRows)
-        AddRow(Row);
-    const QString First = Path(QStringLiteral("first.csv"));
-    const auto Initially = AnswerSaveDialog(*form->SaveDialog1, First);
+    for (const auto& row : ThreeRows) {
+        AddRow(row);
+    }
+    const QString first = Path(QStringLiteral("first.csv"));
+    const auto initially = AnswerSaveDialog(*form->SaveDialog1, first);
     form->SpeedButton8->click();
-    ASSERT_TRUE(Initially->Came);
-    EXPECT_TRUE(QFileInfo(Initially->Proposed).isDir()) << "no name proposed at first";
+    ASSERT_TRUE(initially->Came);
+    EXPECT_TRUE(QFileInfo(initially->Proposed).isDir()) << "no name proposed at first";
 
-    PutBytes(First.toStdString(), "old");
+    PutBytes(first.toStdString(), "old");
     for (const Command& Export : Exports) {
         SCOPED_TRACE(Export.Name);
-        const auto Cancelled = AnswerSaveDialog(*form->SaveDialog1, std::nullopt);
+        const auto cancelled = AnswerSaveDialog(*form->SaveDialog1, std::nullopt);
         (form.get()->*Export.Button)->click();
-        ASSERT_TRUE(Cancelled->Came);
-        EXPECT_EQ(Cancelled->Proposed, First);
+        ASSERT_TRUE(cancelled->Came);
+        EXPECT_EQ(cancelled->Proposed, first);
     }
-    EXPECT_EQ(GetBytes(First.toStdString()), "old");
+    EXPECT_EQ(GetBytes(first.toStdString()), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(Program.path().toStdString()), {}), 1);
-    EXPECT_EQ(form->SaveDialog1->FileName(), First);
+    EXPECT_EQ(form->SaveDialog1->FileName(), first);
 
-    const auto Again = AnswerSaveDialog(*form->SaveDialog1, First);
+    const auto again = AnswerSaveDialog(*form->SaveDialog1, first);
     form->ExporttoCSV1->trigger();
-    EXPECT_EQ(Again->Proposed, First);
-    EXPECT_EQ(GetBytes(First.toStdString()), ThreeRowsCsv) << "an existing file is replaced";
+    EXPECT_EQ(again->Proposed, first);
+    EXPECT_EQ(GetBytes(first.toStdString()), ThreeRowsCsv) << "an existing file is replaced";
 }
 
 TEST_F(ExportWindow, AnEmptyListLeavesHtmlAndCsvFilesAlone) {
-    const QString Existing = Path(QStringLiteral("existing"));
-    PutBytes(Existing.toStdString(), "keep");
-    for (QToolButton* Button : {form->SpeedButton7, form->SpeedButton8}) {
-        AnswerSaveDialog(*form->SaveDialog1, Existing);
-        Button->click();
+    const QString existing = Path(QStringLiteral("existing"));
+    PutBytes(existing.toStdString(), "keep");
+    for (QToolButton* button : {form->SpeedButton7, form->SpeedButton8}) {
+        AnswerSaveDialog(*form->SaveDialog1, existing);
+        button->click();
         AnswerSaveDialog(*form->SaveDialog1, Path(QStringLiteral("new")));
-        Button->click();
+        button->click();
     }
-    EXPECT_EQ(GetBytes(Existing.toStdString()), "keep");
+    EXPECT_EQ(GetBytes(existing.toStdString()), "keep");
     EXPECT_FALSE(fs::exists(Path(QStringLiteral("new")).toStdString()));
 }
 
 TEST_F(ExportWindow, FailuresShowTheirTextInTheErrorBox) {
     AddRow(ThreeRows.front());
-    const QString NoFolder = Path(QStringLiteral("missing/list"));
+    const QString noFolder = Path(QStringLiteral("missing/list"));
     struct Case {
         QToolButton* Button;
         QString Text;
     };
-    const Case Cases[] = {
-        {form->SpeedButton7, QStringLiteral("File %1 not found.").arg(NoFolder)},
+    const Case cases[] = {
+        {form->SpeedButton7, QStringLiteral("File %1 not found.").arg(noFolder)},
         {form->SpeedButton8, QStringLiteral("File not found.")},
-        {form->SpeedButton9, QStringLiteral("Cannot write %1: ").arg(NoFolder)},
-        {form->SpeedButton10, QStringLiteral("Cannot write %1: ").arg(NoFolder)},
+        {form->SpeedButton9, QStringLiteral("Cannot write %1: ").arg(noFolder)},
+        {form->SpeedButton10, QStringLiteral("Cannot write %1: ").arg(noFolder)},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Button->objectName().toStdString());
-        AnswerSaveDialog(*form->SaveDialog1, NoFolder);
-        C.Button->click();
-        const QString Text = TakeErrorBox();
-        EXPECT_TRUE(Text.startsWith(C.Text)) << Text.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Button->objectName().toStdString());
+        AnswerSaveDialog(*form->SaveDialog1, noFolder);
+        c.Button->click();
+        const QString text = TakeErrorBox();
+        EXPECT_TRUE(text.startsWith(c.Text)) << text.toStdString();
     }
     EXPECT_FALSE(fs::exists(Path(QStringLiteral("missing")).toStdString()));
     EXPECT_TRUE(form->isVisible()); // the window goes on

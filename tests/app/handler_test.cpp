@@ -29,8 +29,9 @@ using Cells = std::vector<std::string>;
 
 Cells RowCells(const TAdvListView& List, int Row) {
     Cells cells;
-    for (size_t i = 0; i < List.Rows().SubItemCount(static_cast<size_t>(Row)); ++i)
+    for (size_t i = 0; i < List.Rows().SubItemCount(static_cast<size_t>(Row)); ++i) {
         cells.emplace_back(List.Rows().SubItem(static_cast<size_t>(Row), i));
+    }
     return cells;
 }
 
@@ -69,8 +70,9 @@ protected:
 
     void SetLines(QListWidget* List, const std::vector<std::string>& Lines) {
         List->clear();
-        for (const std::string& line : Lines)
+        for (const std::string& line : Lines) {
             List->addItem(QString::fromStdString(line));
+        }
     }
 
     std::optional<TNetns> Host;
@@ -205,8 +207,9 @@ TEST_F(Handler, SkipLinesHideRowsButNotRecordsOrCounts) {
 // The records name the other hosts only: the machine's own address, as the
 // IP watch has it, gets none.
 TEST_F(Handler, RecordsLeaveOutTheMachinesCurrentAddress) {
-    if (!Host)
+    if (!Host) {
         GTEST_SKIP() << "needs root: gives a namespace of its own an address";
+    }
     TForm1& w = Create();
     Start();
     const IPv4Header between{.protocol = 17, .source = {192, 0, 2, 1}, .dest = {198, 51, 100, 7}};
@@ -256,12 +259,13 @@ TEST_F(Handler, RowsAlternateRedAndBlue) {
     const auto inks = [&](int Row) {
         const QRect rect = w.listview1->visualRect(w.listview1->model()->index(Row, 2));
         int red = 0, blue = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const QColor c = shot.pixelColor(x, y);
                 red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
                 blue += c.blue() > 150 && c.red() < 90 && c.green() < 90;
             }
+        }
         return std::pair{red, blue};
     };
     for (int row = 0; row < 3; ++row) { // the newest row is selected
@@ -279,8 +283,9 @@ TEST_F(Handler, TheNewestRowIsSelectedAndInViewAfterABurst) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Start();
     const int count = 10000;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         fake::QueueFrame(In({.protocol = 17}, UDP(1, 2)), 60);
+    }
     ASSERT_TRUE(RunUntil([&] { return PacketCount == count; }, 240000));
     // The view catches up with the rows within a batch interval.
     RunUntil([&] { return w.listview1->Selected() == count - 1; }, 5000);

@@ -13,20 +13,20 @@ namespace {
 
 // Decodes a frame as the capture buffer holds it and formats its row; the
 // receive buffer is the first 1520 bytes, a last byte lies beyond it.
-TPacketRow RowOf(const Bytes& frame, uint8_t byteBeyond = 0) {
-    CaptureBuffer buf(frame);
-    buf.bytes.back() = byteBeyond;
+TPacketRow RowOf(const Bytes& Frame, uint8_t ByteBeyond = 0) {
+    CaptureBuffer buf(Frame);
+    buf.bytes.back() = ByteBeyond;
     TPacketRow row;
-    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& p) {
-        const auto* ip = dynamic_cast<const TTovakIPPacket*>(&p);
+    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& P) {
+        const auto* ip = dynamic_cast<const TTovakIPPacket*>(&P);
         ASSERT_NE(ip, nullptr);
         FormatPacketRow(*ip, buf.data() + 1520, row);
     });
     return row;
 }
 
-std::vector<std::string> Cells(const TPacketRow& row) {
-    return {row.Cells.begin(), row.Cells.end()};
+std::vector<std::string> Cells(const TPacketRow& Row) {
+    return {Row.Cells.begin(), Row.Cells.end()};
 }
 
 } // namespace

@@ -51,8 +51,9 @@ const auto* const Locale = testing::AddGlobalTestEnvironment(new GermanLocale);
 class Panels : public FlowWindow {
 protected:
     void SetUp() override {
-        if (!GermanLocale::Ready)
+        if (!GermanLocale::Ready) {
             GTEST_SKIP() << "cannot build the de_DE locale with localedef";
+        }
         FlowWindow::SetUp();
     }
 
@@ -63,9 +64,11 @@ protected:
     }
     std::vector<QString> Statistics() {
         std::vector<QString> values;
-        for (int row = 0; row < 4; ++row)
-            for (const int column : {1, 3})
+        for (int row = 0; row < 4; ++row) {
+            for (const int column : {1, 3}) {
                 values.push_back(Cell(Window().ListView2, row, column));
+            }
+        }
         return values;
     }
     TForm1& CreateStopped() {
@@ -138,8 +141,9 @@ TEST_F(Panels, TheTickShowsTheCountersAndTheAverage) {
         TForm1& w = CreateStopped();
         TestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
         Start();
-        for (const auto& [frame, length] : c.Frames)
+        for (const auto& [frame, length] : c.Frames) {
             ASSERT_TRUE(Deliver({frame}, length));
+        }
         Tick(At(2024, 12, 15, 10, 0, 5));
         EXPECT_EQ(Statistics(), c.Shown);
         EXPECT_EQ(Cell(w.ListView3, 2, 1), QString::fromStdString(w.indy_ip->CurrentIP()));
@@ -155,8 +159,9 @@ TEST_F(Panels, TheTickShowsTheCountersAndTheAverage) {
 // first tick, before any frame, has bytes but no packet to divide them by.
 TEST_F(Panels, ATickWithBytesButNoPacketsKeepsTheAverage) {
     SmallTmpfs full(4096);
-    if (!full.Mounted())
+    if (!full.Mounted()) {
         GTEST_SKIP() << full.WhyNot();
+    }
     TForm1& w = CreateUntimed(full.Path());
     TestAccess::SetClock(w, At(2024, 12, 15, 10, 0, 0));
     Start();

@@ -20,31 +20,32 @@ QImage PaintBoxPicture(TPreview& Preview) {
 class PreviewWindow : public ExportWindow {
 protected:
     void AddRows(int Count) {
-        for (int I = 0; I < Count; ++I)
-            AddRow({I % 2 ? "I" : "O", "10.0.0." + std::to_string(I % 250), "10.0.0.1", "TCP",
-                    std::to_string(1024 + I), "80", "0", std::to_string(I), "24",
-                    "GET /" + std::string(static_cast<std::size_t>(I % 40), 'x')});
+        for (int i = 0; i < Count; ++i) {
+            AddRow({i % 2 ? "I" : "O", "10.0.0." + std::to_string(i % 250), "10.0.0.1", "TCP",
+                    std::to_string(1024 + i), "80", "0", std::to_string(i), "24",
+                    "GET /" + std::string(static_cast<std::size_t>(i % 40), 'x')});
+        }
     }
 
     // Opens the preview with the command's button, runs Look on it and closes
     // it with its button, as a user would.
     void Preview(const std::function<void(TPreview&)>& Look) {
-        auto Seen = std::make_shared<QPointer<TPreview>>();
-        Boxes.Answer<TPreview>([Seen, Look](TPreview& Window) {
-            *Seen = &Window;
+        auto seen = std::make_shared<QPointer<TPreview>>();
+        Boxes.Answer<TPreview>([seen, Look](TPreview& Window) {
+            *seen = &Window;
             Look(Window);
             Window.Button1->click();
         });
         form->SpeedButton12->click();
-        EXPECT_TRUE(Seen->isNull()) << "the window is destroyed once closed";
+        EXPECT_TRUE(seen->isNull()) << "the window is destroyed once closed";
         EXPECT_TRUE(form->findChildren<TPreview*>().isEmpty());
     }
 };
 
 TEST_F(PreviewWindow, OpensModalAsLaidOutAndIsGoneWhenClosed) {
-    bool Looked = false;
+    bool looked = false;
     Preview([&](TPreview& Window) {
-        Looked = true;
+        looked = true;
         EXPECT_EQ(Window.objectName(), QStringLiteral("Preview"));
         EXPECT_EQ(Window.windowTitle(), QStringLiteral("Preview"));
         EXPECT_EQ(Window.parentWidget(), form.get());
@@ -61,14 +62,14 @@ TEST_F(PreviewWindow, OpensModalAsLaidOutAndIsGoneWhenClosed) {
         EXPECT_EQ(Window.Panel1->geometry(), QRect(0, 559, 900, 41));
         EXPECT_EQ(Window.Button1->geometry(), QRect(817, 8, 75, 25));
     });
-    EXPECT_TRUE(Looked);
+    EXPECT_TRUE(looked);
     // Each command opens a fresh window.
-    Looked = false;
+    looked = false;
     Preview([&](TPreview& Window) {
-        Looked = true;
+        looked = true;
         EXPECT_EQ(Window.size(), QSize(685, 443));
     });
-    EXPECT_TRUE(Looked);
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(PreviewWindow, PaintsThePageOfTheWholeClientAreaAndMoreWhenEnlarged) {
@@ -78,17 +79,17 @@ TEST_F(PreviewWindow, PaintsThePageOfTheWholeClientAreaAndMoreWhenEnlarged) {
         // millimetre, of which the paint box shows all but the strip's part.
         ASSERT_EQ(Window.logicalDpiX(), 96);
         ASSERT_EQ(Window.logicalDpiY(), 96);
-        QImage Page(685, 443, QImage::Format_RGB32);
-        Page.setDotsPerMeterX(3780);
-        Page.setDotsPerMeterY(3780);
-        Page.fill(Qt::white);
-        QPainter Canvas(&Page);
-        form->listview1->PaintPreview(Canvas, Page.rect());
-        Canvas.end();
-        const QImage Shown = PaintBoxPicture(Window);
-        EXPECT_EQ(Shown, Page.copy(0, 0, 685, 402));
+        QImage page(685, 443, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780);
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        QPainter canvas(&page);
+        form->listview1->PaintPreview(canvas, page.rect());
+        canvas.end();
+        const QImage shown = PaintBoxPicture(Window);
+        EXPECT_EQ(shown, page.copy(0, 0, 685, 402));
 
-        const auto [Bottom, Right] = InkExtent(Shown);
+        const auto [Bottom, Right] = InkExtent(shown);
         EXPECT_GT(Bottom, 390) << "rows go on behind the button strip";
         Window.resize(1200, 800);
         QApplication::processEvents();
@@ -111,9 +112,9 @@ TEST_F(PreviewWindow, PrintingWithoutADefaultPrinterSaysSo) {
     AddRows(3);
     // Names a queue that does not exist as the user's default.
     ASSERT_EQ(setenv("PRINTER", "sniffer_no_such_queue", 1), 0);
-    for (const auto& Print : std::vector<std::function<void()>>{
+    for (const auto& print : std::vector<std::function<void()>>{
              [&] { form->SpeedButton11->click(); }, [&] { form->Printcurrentdata1->trigger(); }}) {
-        Print();
+        print();
         EXPECT_EQ(TakeErrorBox(),
                   QStringLiteral("There is no default printer currently selected."));
     }

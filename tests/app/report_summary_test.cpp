@@ -18,34 +18,35 @@ void PrintTo(const ReportRow& Row, std::ostream* Out) {
 namespace {
 
 std::vector<ReportRow> RowsOf(const TReportSummary& Summary) {
-    std::vector<ReportRow> Rows;
-    for (std::size_t I = 0; I < Summary.Size(); ++I)
-        Rows.push_back(Summary.Row(I));
-    return Rows;
+    std::vector<ReportRow> rows;
+    for (std::size_t i = 0; i < Summary.Size(); ++i) {
+        rows.push_back(Summary.Row(i));
+    }
+    return rows;
 }
 
 // The summary as the report's lines read one by one through TextFile.
 std::vector<ReportRow> LineByLine(const std::string& FileName) {
-    TextFile File;
-    File.Reset(FileName);
-    std::vector<ReportRow> Rows;
-    std::vector<std::int64_t> Totals;
-    std::unordered_map<std::string, std::size_t> Numbers;
-    while (!File.Eof()) {
-        const std::string Address = File.ReadLine();
-        const std::string Length = File.ReadLine();
-        const auto [At, IsNew] = Numbers.try_emplace(Address, Rows.size());
+    TextFile file;
+    file.Reset(FileName);
+    std::vector<ReportRow> rows;
+    std::vector<std::int64_t> totals;
+    std::unordered_map<std::string, std::size_t> numbers;
+    while (!file.Eof()) {
+        const std::string address = file.ReadLine();
+        const std::string length = file.ReadLine();
+        const auto [At, IsNew] = numbers.try_emplace(address, rows.size());
         if (IsNew) {
-            Rows.push_back({Address, "1", Length});
-            Totals.push_back(TextToNumber(Length));
+            rows.push_back({address, "1", length});
+            totals.push_back(TextToNumber(length));
             continue;
         }
-        ReportRow& Row = Rows[At->second];
-        Totals[At->second] += TextToNumber(Length);
-        Row.Hits = std::to_string(std::stoll(Row.Hits) + 1);
-        Row.Total = std::to_string(Totals[At->second]);
+        ReportRow& row = rows[At->second];
+        totals[At->second] += TextToNumber(length);
+        row.Hits = std::to_string(std::stoll(row.Hits) + 1);
+        row.Total = std::to_string(totals[At->second]);
     }
-    return Rows;
+    return rows;
 }
 
 class ReportTest : public testing::Test {
@@ -62,13 +63,13 @@ protected:
 
 TEST_F(ReportTest, ARecordIsTheAddressAndTheLengthEachEndedByCrLf) {
     {
-        TextFile File;
-        File.Rewrite(Report());
-        WriteReportRecord(File, "10.0.0.7", 74);
-        WriteReportRecord(File, "192.168.1.5", -5);
-        WriteReportRecord(File, "a", 0);
-        WriteReportRecord(File, "b", INT32_MIN);
-        WriteReportRecord(File, "c", INT32_MAX);
+        TextFile file;
+        file.Rewrite(Report());
+        WriteReportRecord(file, "10.0.0.7", 74);
+        WriteReportRecord(file, "192.168.1.5", -5);
+        WriteReportRecord(file, "a", 0);
+        WriteReportRecord(file, "b", INT32_MIN);
+        WriteReportRecord(file, "c", INT32_MAX);
     }
     EXPECT_EQ(GetBytes(Report()), "10.0.0.7\r\n74\r\n192.168.1.5\r\n-5\r\na\r\n0\r\n"
                                   "b\r\n-2147483648\r\nc\r\n2147483647\r\n");
@@ -80,7 +81,7 @@ TEST_F(ReportTest, SummaryHasOneRowPerAddressInOrderOfFirstOccurrence) {
         const char* Name;
         std::string Bytes;
         Rows Expected;
-    } Cases[] = {
+    } cases[] = {
         {"empty file", "", {}},
         {"three records",
          "192.168.1.5\r\n100\r\n10.0.0.7\r\n60\r\n192.168.1.5\r\n40\r\n",
@@ -106,61 +107,63 @@ TEST_F(ReportTest, SummaryHasOneRowPerAddressInOrderOfFirstOccurrence) {
         {"lone LF line ends", "a\n1\na\n2\n", {{"a", "2", "3"}}},
         {"empty address lines", "\r\n5\r\nx\r\n1\r\n\r\n7\r\n", {{"", "2", "12"}, {"x", "1", "1"}}},
     };
-    for (const auto& Case : Cases)
+    for (const auto& Case : cases) {
         EXPECT_EQ(Summarize(Case.Bytes), Case.Expected) << Case.Name;
+    }
 }
 
 // Many addresses, short and long, against the plain scan over the rows so far.
 TEST_F(ReportTest, ManyAddressesKeepTheirOrderAndCounts) {
-    std::string Bytes;
-    std::vector<ReportRow> Expected;
-    std::vector<std::int64_t> Totals;
-    std::uint32_t Seed = 7;
-    for (int I = 0; I < 20000; ++I) {
-        Seed = Seed * 1103515245 + 12345;
-        const std::uint32_t Pick = (Seed >> 8) % 3000;
-        const std::string Address = Pick % 7 == 0 ? "host-with-a-long-name-" + std::to_string(Pick)
-                                                  : "10.0." + std::to_string(Pick);
-        const int Size = static_cast<int>(Seed % 1500);
-        Bytes += Address + "\r\n" + std::to_string(Size) + "\r\n";
-        std::size_t At = 0;
-        while (At < Expected.size() && Expected[At].Address != Address)
-            ++At;
-        if (At == Expected.size()) {
-            Expected.push_back({Address, "0", ""});
-            Totals.push_back(0);
+    std::string bytes;
+    std::vector<ReportRow> expected;
+    std::vector<std::int64_t> totals;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const std::uint32_t pick = (seed >> 8) % 3000;
+        const std::string address = pick % 7 == 0 ? "host-with-a-long-name-" + std::to_string(pick)
+                                                  : "10.0." + std::to_string(pick);
+        const int size = static_cast<int>(seed % 1500);
+        bytes += address + "\r\n" + std::to_string(size) + "\r\n";
+        std::size_t at = 0;
+        while (at < expected.size() && expected[at].Address != address) {
+            ++at;
         }
-        Expected[At].Hits = std::to_string(std::stoll(Expected[At].Hits) + 1);
-        Totals[At] += Size;
-        Expected[At].Total = std::to_string(Totals[At]);
+        if (at == expected.size()) {
+            expected.push_back({address, "0", ""});
+            totals.push_back(0);
+        }
+        expected[at].Hits = std::to_string(std::stoll(expected[at].Hits) + 1);
+        totals[at] += size;
+        expected[at].Total = std::to_string(totals[at]);
     }
-    EXPECT_EQ(Summarize(Bytes), Expected);
+    EXPECT_EQ(Summarize(bytes), expected);
 }
 
 // The file is read in large blocks: wherever a block ends (inside an address,
 // between CR and LF, inside a line longer than a block), the rows are those of
 // reading line by line.
 TEST_F(ReportTest, BlockEndsAnywhereInARecordChangeNothing) {
-    const char* const Ends[] = {"\r\n", "\n", "\r"};
-    std::string Records;
-    std::uint32_t Seed = 3;
-    while (Records.size() < (std::size_t{9} << 18)) {
-        Seed = Seed * 1103515245 + 12345;
-        Records += "10.0." + std::to_string((Seed >> 8) % 500) + Ends[(Seed >> 4) % 3] +
-                   std::to_string(Seed % 1500) + Ends[(Seed >> 6) % 3];
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string records;
+    std::uint32_t seed = 3;
+    while (records.size() < (std::size_t{9} << 18)) {
+        seed = seed * 1103515245 + 12345;
+        records += "10.0." + std::to_string((seed >> 8) % 500) + ends[(seed >> 4) % 3] +
+                   std::to_string(seed % 1500) + ends[(seed >> 6) % 3];
     }
-    Records += std::string(std::size_t{3} << 20, 'L') + "\r\n7\r\n10.0.1\r\n";
-    for (std::size_t Shift = 0; Shift < 8; ++Shift) {
-        PutBytes(Report(), std::string(Shift, 'p') + Records);
-        const std::vector<ReportRow> Expected = LineByLine(Report());
-        ASSERT_GT(Expected.size(), 400u);
-        EXPECT_EQ(RowsOf(SummarizeReport(Report())), Expected) << "shifted by " << Shift;
+    records += std::string(std::size_t{3} << 20, 'L') + "\r\n7\r\n10.0.1\r\n";
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        PutBytes(Report(), std::string(shift, 'p') + records);
+        const std::vector<ReportRow> expected = LineByLine(Report());
+        ASSERT_GT(expected.size(), 400u);
+        EXPECT_EQ(RowsOf(SummarizeReport(Report())), expected) << "shifted by " << shift;
     }
 }
 
 TEST_F(ReportTest, RunningTheSummaryTwiceGivesTheSameRows) {
-    const auto First = Summarize("a\r\n1\r\nb\r\n2\r\na\r\n3\r\n");
-    EXPECT_EQ(RowsOf(SummarizeReport(Report())), First);
+    const auto first = Summarize("a\r\n1\r\nb\r\n2\r\na\r\n3\r\n");
+    EXPECT_EQ(RowsOf(SummarizeReport(Report())), first);
 }
 
 TEST_F(ReportTest, AFileThatCannotBeReadRaisesItsIoError) {

@@ -17,8 +17,9 @@ using Settings = SetupWindow;
 // The settings file's text for the given values, each quoted so that blanks stay.
 std::string SettingsText(std::initializer_list<std::pair<const char*, std::string>> Values) {
     std::string text = "[General]\n";
-    for (const auto& [name, value] : Values)
+    for (const auto& [name, value] : Values) {
         text += std::string(name) + "=" + value + "\n";
+    }
     return text;
 }
 
@@ -50,7 +51,7 @@ TEST_F(Settings, TheDefaultAdapterIsSelectedInBothSelectors) {
         const char* Name;
         std::string Text; // settings file text
         int Selected;
-    } Cases[] = {
+    } cases[] = {
         {"missing", SettingsText({{"start", "FALSE"}}), 0},
         {"empty", SettingsText({{"def_adapter", ""}}), 0},
         {"saved", SettingsText({{"def_adapter", "2"}}), 2},
@@ -61,7 +62,7 @@ TEST_F(Settings, TheDefaultAdapterIsSelectedInBothSelectors) {
         {"beyond the adapters", SettingsText({{"def_adapter", "5"}}), -1},
     };
     int folder = 0;
-    for (const auto& c : Cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         UseSettingsIn(QString::number(folder++));
         PutSettings(c.Text);
@@ -109,17 +110,18 @@ TEST_F(Settings, AStartOptionWhoseCaptureCannotStartLeavesTheStopButtonDown) {
         const char* Name;
         const char* Adapter;
         bool ReportBlocked;
-    } Cases[] = {
+    } cases[] = {
         {"no report file", "0", true},
         {"no adapter selected", "-1", false},
     };
-    for (const auto& c : Cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         UseSettingsIn(c.Name);
         PutSettings(SettingsText({{"def_adapter", c.Adapter}, {"start", "TRUE"}}));
         const QTemporaryDir dir;
-        if (c.ReportBlocked)
+        if (c.ReportBlocked) {
             QDir(dir.path()).mkpath("report.data/inside");
+        }
         Boxes.Clear();
         TForm1& window = Create(dir.path());
         window.show();

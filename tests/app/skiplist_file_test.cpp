@@ -21,10 +21,11 @@ namespace {
 using Entries = std::vector<std::string>;
 
 std::vector<std::string> FilesIn(const std::string& Dir) {
-    std::vector<std::string> Names;
-    for (const QString& Name : QDir(QString::fromStdString(Dir)).entryList(QDir::Files))
-        Names.push_back(Name.toStdString());
-    return Names;
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(Dir)).entryList(QDir::Files)) {
+        names.push_back(name.toStdString());
+    }
+    return names;
 }
 
 class SkipListFileTest : public testing::Test {
@@ -39,7 +40,7 @@ TEST(SkipListFormat, ReadsEveryKindOfLineEnd) {
     const struct {
         std::string Bytes;
         Entries Expected;
-    } Cases[] = {
+    } cases[] = {
         {"", {}},
         {"80\r\n443\r\n", {"80", "443"}},
         {"80\n443\n", {"80", "443"}},
@@ -52,8 +53,9 @@ TEST(SkipListFormat, ReadsEveryKindOfLineEnd) {
         {"80\r\n44\0003\r\n21\r\n"s, {"80", "44"}},
         {"\0\r\n80\r\n"s, {}},
     };
-    for (const auto& Case : Cases)
+    for (const auto& Case : cases) {
         EXPECT_EQ(ParseSkipList(Case.Bytes), Case.Expected) << testing::PrintToString(Case.Bytes);
+    }
 }
 
 TEST_F(SkipListFileTest, SavesEveryEntryWithCrLfAndLoadsThemBack) {
@@ -61,9 +63,9 @@ TEST_F(SkipListFileTest, SavesEveryEntryWithCrLfAndLoadsThemBack) {
     EXPECT_EQ(GetBytes(List()), "80\r\n443\r\n");
     EXPECT_EQ(GetBytes(List()).size(), 9u);
 
-    const Entries Odd = {"", "80", "80", " 10.0.0.1 ", "\xe9t\xe9"};
-    SaveSkipList(List(), Odd);
-    EXPECT_EQ(LoadSkipList(List()), Odd);
+    const Entries odd = {"", "80", "80", " 10.0.0.1 ", "\xe9t\xe9"};
+    SaveSkipList(List(), odd);
+    EXPECT_EQ(LoadSkipList(List()), odd);
 
     SaveSkipList(List(), {});
     EXPECT_EQ(GetBytes(List()), "");
@@ -87,8 +89,8 @@ TEST_F(SkipListFileTest, AFileThatCannotBeReadRaisesCannotOpen) {
 TEST_F(SkipListFileTest, AFileThatCannotBeCreatedRaisesCannotCreate) {
     // A directory that is a plain file stops root too.
     PutBytes(Dir.filePath("program").toStdString(), "not a directory");
-    const std::string Under = Dir.filePath("program/skiplist.cfg").toStdString();
-    EXPECT_EQ(MessageOf([&] { SaveSkipList(Under, {"80"}); }), "Cannot create file " + Under);
+    const std::string under = Dir.filePath("program/skiplist.cfg").toStdString();
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(under, {"80"}); }), "Cannot create file " + under);
 
     QDir(Dir.path()).mkpath("skiplist.cfg/inside");
     EXPECT_EQ(MessageOf([&] { SaveSkipList(List(), {"80"}); }), "Cannot create file " + List());
@@ -97,40 +99,41 @@ TEST_F(SkipListFileTest, AFileThatCannotBeCreatedRaisesCannotCreate) {
 }
 
 TEST_F(SkipListFileTest, AFullOrReadOnlyDiskKeepsTheOldContentWhole) {
-    SmallTmpfs Disk(16 * 1024);
-    if (!Disk.Mounted())
-        GTEST_SKIP() << Disk.WhyNot();
-    const std::string Small = ProgramFile(Disk.Path(), IpSkipListName);
-    SaveSkipList(Small, {"10.0.0.1", "10.0.0.2"});
+    SmallTmpfs disk(16 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.WhyNot();
+    }
+    const std::string small = ProgramFile(disk.Path(), IpSkipListName);
+    SaveSkipList(small, {"10.0.0.1", "10.0.0.2"});
     const Entries Large(10000, "192.168.100.100");
-    EXPECT_EQ(MessageOf([&] { SaveSkipList(Small, Large); }), "Stream write error");
-    EXPECT_EQ(GetBytes(Small), "10.0.0.1\r\n10.0.0.2\r\n");
-    EXPECT_EQ(FilesIn(Disk.Path()), Entries{"ipskiplist.cfg"});
-    SaveSkipList(Small, {"10.0.0.3"});
-    EXPECT_EQ(GetBytes(Small), "10.0.0.3\r\n");
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(small, Large); }), "Stream write error");
+    EXPECT_EQ(GetBytes(small), "10.0.0.1\r\n10.0.0.2\r\n");
+    EXPECT_EQ(FilesIn(disk.Path()), Entries{"ipskiplist.cfg"});
+    SaveSkipList(small, {"10.0.0.3"});
+    EXPECT_EQ(GetBytes(small), "10.0.0.3\r\n");
 
-    ASSERT_TRUE(Disk.MakeReadOnly());
-    EXPECT_EQ(MessageOf([&] { SaveSkipList(Small, {"10.0.0.4"}); }), "Cannot create file " + Small);
-    EXPECT_EQ(GetBytes(Small), "10.0.0.3\r\n");
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(small, {"10.0.0.4"}); }), "Cannot create file " + small);
+    EXPECT_EQ(GetBytes(small), "10.0.0.3\r\n");
 }
 
 // A process that dies part-way through writing the new content: a file size
 // limit kills it in the middle of its writes.
 TEST_F(SkipListFileTest, ASaveInterruptedWhileWritingKeepsTheOldContentWhole) {
     SaveSkipList(List(), {"80", "443"});
-    const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        const rlimit NoCore{0, 0};
-        setrlimit(RLIMIT_CORE, &NoCore);
-        const rlimit Tiny{100, 100};
-        setrlimit(RLIMIT_FSIZE, &Tiny);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit tiny{100, 100};
+        setrlimit(RLIMIT_FSIZE, &tiny);
         SaveSkipList(List(), Entries(1000, "8080"));
         _exit(0);
     }
-    int Status = 0;
-    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << Status;
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     EXPECT_EQ(GetBytes(List() + ".new").size(), 100u);
     EXPECT_EQ(GetBytes(List()), "80\r\n443\r\n");
     SaveSkipList(List(), {"21"});
@@ -142,27 +145,27 @@ TEST_F(SkipListFileTest, ASaveInterruptedWhileWritingKeepsTheOldContentWhole) {
 // for ever, /dev/zero would read until memory runs out.
 TEST_F(SkipListFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
     using namespace std::chrono_literals;
-    const std::string CannotOpen = "Cannot open file " + List();
-    const std::string CannotCreate = "Cannot create file " + List();
+    const std::string cannotOpen = "Cannot open file " + List();
+    const std::string cannotCreate = "Cannot create file " + List();
     const struct {
         TSpecial Kind;
         std::string Load;
-    } Cases[] = {
-        {TSpecial::Fifo, CannotOpen},
-        {TSpecial::DevZero, CannotOpen},
-        {TSpecial::Directory, CannotOpen},
+    } cases[] = {
+        {TSpecial::Fifo, cannotOpen},
+        {TSpecial::DevZero, cannotOpen},
+        {TSpecial::Directory, cannotOpen},
         {TSpecial::DanglingLink, "no error"}, // no file: the list stays empty
         {TSpecial::ReadOnly, "no error"},
     };
-    for (const auto& Case : Cases) {
+    for (const auto& Case : cases) {
         SCOPED_TRACE(static_cast<int>(Case.Kind));
         std::filesystem::remove_all(Dir.path().toStdString());
         std::filesystem::create_directory(Dir.path().toStdString());
         MakeSpecial(Case.Kind, List());
-        const std::string Before = WhatIsAt(List());
+        const std::string before = WhatIsAt(List());
         EXPECT_EQ(MessageWithin(2s, [&] { LoadSkipList(List()); }), Case.Load);
-        EXPECT_EQ(MessageWithin(2s, [&] { SaveSkipList(List(), {"80"}); }), CannotCreate);
-        EXPECT_EQ(WhatIsAt(List()), Before);
+        EXPECT_EQ(MessageWithin(2s, [&] { SaveSkipList(List(), {"80"}); }), cannotCreate);
+        EXPECT_EQ(WhatIsAt(List()), before);
     }
     EXPECT_EQ(LoadSkipList(List()), Entries{"kept"});
 }
@@ -171,33 +174,33 @@ TEST_F(SkipListFileTest, ASaveKeepsTheFilesModeAndItsLink) {
     SaveSkipList(List(), {"80"});
     ASSERT_EQ(::chmod(List().c_str(), 0640), 0);
     SaveSkipList(List(), {"443"});
-    struct stat Info {};
-    ASSERT_EQ(::stat(List().c_str(), &Info), 0);
-    EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    struct stat info {};
+    ASSERT_EQ(::stat(List().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(GetBytes(List()), "443\r\n");
 
-    const std::string Real = Dir.filePath("lists/real.cfg").toStdString();
+    const std::string real = Dir.filePath("lists/real.cfg").toStdString();
     QDir(Dir.path()).mkdir("lists");
-    PutBytes(Real, "old\r\n");
-    ASSERT_EQ(::chmod(Real.c_str(), 0600), 0);
+    PutBytes(real, "old\r\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
     std::filesystem::remove(List());
     std::filesystem::create_symlink("lists/real.cfg", List());
     SaveSkipList(List(), {"21", "22"});
     EXPECT_TRUE(std::filesystem::is_symlink(List()));
-    EXPECT_EQ(GetBytes(Real), "21\r\n22\r\n");
-    ASSERT_EQ(::stat(Real.c_str(), &Info), 0);
-    EXPECT_EQ(Info.st_mode & 07777, 0600u);
+    EXPECT_EQ(GetBytes(real), "21\r\n22\r\n");
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(FilesIn(Dir.filePath("lists").toStdString()), Entries{"real.cfg"});
 }
 
 // Another user may plant a link under the temporary file's name, to have a
 // save write over a file of the link's choice.
 TEST_F(SkipListFileTest, ALinkPlantedAsTheTemporaryFileIsNeverFollowed) {
-    const std::string Victim = Dir.filePath("victim").toStdString();
-    PutBytes(Victim, "precious");
-    std::filesystem::create_symlink(Victim, List() + ".new");
+    const std::string victim = Dir.filePath("victim").toStdString();
+    PutBytes(victim, "precious");
+    std::filesystem::create_symlink(victim, List() + ".new");
     SaveSkipList(List(), {"80"});
-    EXPECT_EQ(GetBytes(Victim), "precious");
+    EXPECT_EQ(GetBytes(victim), "precious");
     EXPECT_EQ(GetBytes(List()), "80\r\n");
     EXPECT_EQ(FilesIn(Dir.path().toStdString()), (Entries{"skiplist.cfg", "victim"}));
 }

@@ -104,8 +104,9 @@ TEST_F(SkipLists, DeleteRemovesTheSelectedLineAndWritesTheFileEitherWay) {
         page.Delete();
         EXPECT_EQ(GetBytes(FileIn(side.File)), "");
 
-        for (const char* entry : {"a", "b", "c"})
+        for (const char* entry : {"a", "b", "c"}) {
             page.Add(entry);
+        }
         page.Select(1);
         page.Delete();
         EXPECT_EQ(Lines(page.List()), (Entries{"a", "c"}));
@@ -164,8 +165,9 @@ TEST_F(SkipLists, AnUnwritableDirectoryKeepsTheListsChangeAndTheFilesOldContent)
     for (const Side& side : Sides) {
         SCOPED_TRACE(side.Name);
         const ReadOnlyDir dir;
-        if (!dir.Usable())
+        if (!dir.Usable()) {
             GTEST_SKIP() << "no read-only file system to test on";
+        }
         const std::string file = ProgramFile(dir.Path().toStdString(), side.File);
         PutBytes(file, "old\r\n");
         ASSERT_TRUE(dir.MakeReadOnly());
@@ -224,8 +226,9 @@ TEST_F(SkipLists, AListFileThatIsAFifoIsReportedAndTheWindowGoesOn) {
 // Loading once took minutes: each line rebuilt the packets' copy of the list.
 TEST_F(SkipLists, AHundredThousandLineListLoadsWholeAtStartUp) {
     std::string bytes;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
         bytes += std::to_string(i) + "\r\n";
+    }
     PutBytes(FileIn(PortSkipListName), bytes);
     const SetupPage page(Start(), Sides[0]);
     ASSERT_EQ(page.List()->count(), 100000);
@@ -239,8 +242,9 @@ TEST_F(SkipLists, AHundredThousandLineListLoadsWholeAtStartUp) {
 // Destination and the rest.
 void AddPacketRow(TAdvListView* List, const char* Io, const char* Source, const char* Dest) {
     List->AddItem();
-    for (const char* text : {Io, Source, Dest, "TCP", "1025", "80", "0", "1", "24", "GET"})
+    for (const char* text : {Io, Source, Dest, "TCP", "1025", "80", "0", "1", "24", "GET"}) {
         List->AddSubItem(text);
+    }
 }
 
 void DoubleClickAt(TAdvListView* List, QPoint Where) {

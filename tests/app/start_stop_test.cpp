@@ -36,11 +36,13 @@ const TLook Capturing{false, true, true, false, false, false, false, false, "Act
 
 TLook LookOf(TForm1& W) {
     bool menus = true;
-    for (QMenu* menu : {W.File1, W.Sniffer1, W.Export1, W.Setup1, W.About1})
+    for (QMenu* menu : {W.File1, W.Sniffer1, W.Export1, W.Setup1, W.About1}) {
         menus = menus && menu->isEnabled() && menu->menuAction()->isEnabled();
+    }
     bool tabs = true;
-    for (QWidget* page : {W.TabSheet2, W.TabSheet3, W.TabSheet4})
+    for (QWidget* page : {W.TabSheet2, W.TabSheet3, W.TabSheet4}) {
         tabs = tabs && W.PageControl1->isTabVisible(W.PageControl1->indexOf(page));
+    }
     return {W.SpeedButton1->isEnabled(),
             W.SpeedButton1->isChecked(),
             W.SpeedButton2->isEnabled(),
@@ -70,10 +72,11 @@ TEST_F(StartStop, ButtonsAndMenuItemsSwitchBetweenTheTwoStates) {
         w.PageControl1->setCurrentWidget(w.TabSheet2);
         PutBytes(ReportFileName(), "old\r\n1\r\n");
         TotalBytes = 7;
-        if (way.FromMenu)
+        if (way.FromMenu) {
             w.StartSniffing1->trigger();
-        else
+        } else {
             Start();
+        }
         EXPECT_EQ(LookOf(w), Capturing);
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
         EXPECT_EQ(ReportBytes(), ""); // created anew
@@ -82,10 +85,11 @@ TEST_F(StartStop, ButtonsAndMenuItemsSwitchBetweenTheTwoStates) {
 
         ASSERT_TRUE(Deliver({UdpFrame()}, 60));
         EXPECT_EQ(w.listview1->Count(), 1);
-        if (way.FromMenu)
+        if (way.FromMenu) {
             w.StopSniffing1->trigger(); // as the Stop button does; the menu is disabled
-        else
+        } else {
             Stop();
+        }
         EXPECT_EQ(LookOf(w), Idle);
         EXPECT_EQ(TotalBytes, 0);
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1); // No keeps the page
@@ -159,8 +163,9 @@ TEST_F(StartStop, ClosingTheWindowDuringACaptureKeepsEveryRecord) {
     Start();
     // More records than the write buffer holds.
     ASSERT_TRUE(Deliver(std::vector<Bytes>(3000, UdpFrame()), 60));
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
         fake::QueueFrame(UdpFrame(), 60);
+    }
     w.close();
     const uint32_t handled = [&] {
         form.reset();
@@ -169,8 +174,9 @@ TEST_F(StartStop, ClosingTheWindowDuringACaptureKeepsEveryRecord) {
     EXPECT_FALSE(ReportFile.IsOpen());
     ASSERT_GE(handled, 3000u);
     std::string expected;
-    for (uint32_t i = 0; i < handled; ++i)
+    for (uint32_t i = 0; i < handled; ++i) {
         expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
+    }
     EXPECT_EQ(ReportBytes(), expected);
 }
 
@@ -221,8 +227,9 @@ TEST_F(StartStop, AReportThatCannotBeCreatedStopsTheStartAndALaterStopRecovers) 
     QString programDir = Program.path() + "/program";
     if (geteuid() == 0) {
         readOnly.emplace(4096);
-        if (!readOnly->Mounted() || !readOnly->MakeReadOnly())
+        if (!readOnly->Mounted() || !readOnly->MakeReadOnly()) {
             GTEST_SKIP() << readOnly->WhyNot();
+        }
         programDir = QString::fromStdString(readOnly->Path());
     } else {
         ASSERT_EQ(::mkdir(programDir.toLocal8Bit().constData(), 0555), 0);
@@ -246,8 +253,9 @@ TEST_F(StartStop, AReportThatCannotBeCreatedStopsTheStartAndALaterStopRecovers) 
 
 TEST_F(StartStop, ACloseThatFailsEndsStopWithTheCaptureOverAndTheRestAsItWas) {
     SmallTmpfs full(4096);
-    if (!full.Mounted())
+    if (!full.Mounted()) {
         GTEST_SKIP() << full.WhyNot();
+    }
     TForm1& w = CreateUntimed(full.Path());
     Start();
     // More records than the file system holds, fewer than the buffer does.
@@ -295,8 +303,9 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
             // A frame whose hand-over is asked for before Stop runs: Stop's
             // wait carries it out, and there the probe clicks Stop again.
             fake::QueueFrame(UdpFrame(), 60);
-            for (int i = 0; i < 5000 && !TThread::SynchronizePending(); ++i)
+            for (int i = 0; i < 5000 && !TThread::SynchronizePending(); ++i) {
                 QThread::msleep(1); // no event handling meanwhile
+            }
             ASSERT_TRUE(TThread::SynchronizePending());
             QMetaObject::invokeMethod(&w, probe, Qt::QueuedConnection);
             Stop();
@@ -319,8 +328,9 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
         EXPECT_EQ(LookOf(w), Idle);
         EXPECT_EQ(PacketCount, frames);
         std::string expected;
-        for (uint32_t i = 0; i < frames; ++i)
+        for (uint32_t i = 0; i < frames; ++i) {
             expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
+        }
         EXPECT_EQ(ReportBytes(), expected);
         EXPECT_EQ(Boxes.Texts(), QStringList{"Do you want to run the report feature now?"});
         Boxes.Clear();
@@ -332,14 +342,16 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
 
 TEST_F(StartStop, AFailingRecordWriteIsShownOnceAndEndsTheCapture) {
     SmallTmpfs full(4096);
-    if (!full.Mounted())
+    if (!full.Mounted()) {
         GTEST_SKIP() << full.WhyNot();
+    }
     TForm1& w = Create(QString::fromStdString(full.Path()));
     Start();
     // 33 bytes of records a frame: the file system is full after some 120
     // frames, the buffer after some 2000, and a write out fails.
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 4000; ++i) {
         fake::QueueFrame(UdpFrame(), 60);
+    }
     ASSERT_TRUE(RunUntil([&] { return !Sniffing; }));
     QTest::qWait(1200); // a further tick shows nothing more
     EXPECT_EQ(Boxes.Texts(), QStringList{"Disk full."});
@@ -349,8 +361,9 @@ TEST_F(StartStop, AFailingRecordWriteIsShownOnceAndEndsTheCapture) {
     // What reached the file are the first records, as written.
     const std::string bytes = GetBytes(full.Path() + "/report.data");
     std::string expected;
-    while (expected.size() < bytes.size())
+    while (expected.size() < bytes.size()) {
         expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
+    }
     EXPECT_FALSE(bytes.empty());
     EXPECT_EQ(bytes, expected.substr(0, bytes.size()));
 }

@@ -98,8 +98,9 @@ const Control Controls[] = {
 };
 
 QString Caption(const QWidget* Widget) {
-    if (const auto* group = qobject_cast<const QGroupBox*>(Widget))
+    if (const auto* group = qobject_cast<const QGroupBox*>(Widget)) {
         return group->title();
+    }
     return Widget->property("text").toString();
 }
 
@@ -260,10 +261,12 @@ TEST_F(Window, PagesListsAndStatusBarStartAsLaidOut) {
     for (const auto& [list, rows] :
          {std::pair{window.ListView3, adapterPanel}, std::pair{window.ListView2, statistics}}) {
         ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(rows.size()));
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (size_t c = 0; c < rows[r].size(); ++c) {
                 EXPECT_EQ(list->topLevelItem(static_cast<int>(r))->text(static_cast<int>(c)),
                           rows[r][c]);
+            }
+        }
     }
     EXPECT_EQ(window.ListView2->headerItem()->text(1), "Status");
     // The report list: empty, its columns, its own font.
@@ -341,8 +344,9 @@ TEST_F(Window, FormCreateListsTheFirstFiveAdaptersInBothSelectors) {
         const int listed = std::min(adapters, 5);
         for (QComboBox* selector : {window.combobox1, window.combobox2}) {
             ASSERT_EQ(selector->count(), listed);
-            for (int i = 0; i < listed; ++i)
+            for (int i = 0; i < listed; ++i) {
                 EXPECT_EQ(selector->itemText(i).toStdString(), "eth" + std::to_string(i));
+            }
         }
         EXPECT_EQ(window.combobox1->currentIndex(), adapters == 0 ? -1 : 0);
         EXPECT_EQ(window.combobox2->currentIndex(), -1);
@@ -370,8 +374,9 @@ TEST_F(Window, ClosingDuringACaptureEndsTheThreadAndClosesTheAdapter) {
     TForm1& window = Create();
     window.show();
     const Bytes frame = Ethernet(PeerMac, LocalMac, 0x0800, IP({17}, UDP(5000, 6000, {'h', 'i'})));
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         fake::QueueFrame(frame);
+    }
     QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(Sniffing);
     // The hand-overs run in the window's message loop.
@@ -385,8 +390,8 @@ TEST_F(Window, ClosingDuringACaptureEndsTheThreadAndClosesTheAdapter) {
     const std::vector<std::string> log = fake::Log();
     const auto closed = std::find(log.begin(), log.end(), "PacketCloseAdapter");
     ASSERT_NE(closed, log.end());
-    const auto freed = std::find_if(closed, log.end(), [](const std::string& call) {
-        return call.starts_with("PacketFreePacket");
+    const auto freed = std::find_if(closed, log.end(), [](const std::string& Call) {
+        return Call.starts_with("PacketFreePacket");
     });
     ASSERT_NE(freed, log.end());
     // Nothing receives once the packet record is gone: the thread had ended.

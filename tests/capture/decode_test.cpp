@@ -10,19 +10,19 @@ using namespace frames;
 namespace {
 
 template <typename T>
-const T& As(const TTovakPacketBase& p) {
-    const auto* t = dynamic_cast<const T*>(&p);
-    EXPECT_NE(t, nullptr) << "decoded as " << typeid(p).name();
+const T& As(const TTovakPacketBase& P) {
+    const auto* t = dynamic_cast<const T*>(&P);
+    EXPECT_NE(t, nullptr) << "decoded as " << typeid(P).name();
     return *t;
 }
 
-std::string Dotted(const uint8_t* a) {
-    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-           std::to_string(a[3]);
+std::string Dotted(const uint8_t* A) {
+    return std::to_string(A[0]) + "." + std::to_string(A[1]) + "." + std::to_string(A[2]) + "." +
+           std::to_string(A[3]);
 }
 
-Bytes TcpFrame(uint8_t flags, const Mac& dst = LocalMac, const Mac& src = PeerMac) {
-    return Ethernet(dst, src, 0x0800, IP({}, TCP(50000, 443, 0x80000000, 0xFFFFFFFF, flags)));
+Bytes TcpFrame(uint8_t Flags, const Mac& Dst = LocalMac, const Mac& Src = PeerMac) {
+    return Ethernet(Dst, Src, 0x0800, IP({}, TCP(50000, 443, 0x80000000, 0xFFFFFFFF, Flags)));
 }
 
 } // namespace
@@ -74,14 +74,14 @@ TEST(Direction, DestinationFirstThenSource) {
 
 TEST(Decode, BaseFieldsOfAnArpFrame) {
     const CaptureBuffer buf(Ethernet(Broadcast, PeerMac, 0x0806, Bytes(28, 0x5A)));
-    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& p) {
-        EXPECT_EQ(typeid(p), typeid(TTovakPacketBase));
-        EXPECT_EQ(p.EtherType(), 2054);
-        EXPECT_EQ(p.Direction(), dirNeither);
-        EXPECT_EQ(p.LocalMac(), LocalMac.data());
-        EXPECT_EQ(p.Frame(), buf.data());
-        EXPECT_EQ(p.EtherHeader(), buf.data());
-        EXPECT_EQ(p.EtherData(), buf.data() + 14);
+    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& P) {
+        EXPECT_EQ(typeid(P), typeid(TTovakPacketBase));
+        EXPECT_EQ(P.EtherType(), 2054);
+        EXPECT_EQ(P.Direction(), dirNeither);
+        EXPECT_EQ(P.LocalMac(), LocalMac.data());
+        EXPECT_EQ(P.Frame(), buf.data());
+        EXPECT_EQ(P.EtherHeader(), buf.data());
+        EXPECT_EQ(P.EtherData(), buf.data() + 14);
     });
 }
 
@@ -100,8 +100,8 @@ TEST(Decode, ClassFitsEtherTypeAndProtocol) {
     for (const auto& c : cases) {
         const CaptureBuffer buf(
             Ethernet(LocalMac, PeerMac, c.etherType, IP({.protocol = c.protocol}, Bytes(20))));
-        DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& p) {
-            EXPECT_EQ(typeid(p), c.expected) << c.etherType << "/" << int(c.protocol);
+        DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& P) {
+            EXPECT_EQ(typeid(P), c.expected) << c.etherType << "/" << int(c.protocol);
         });
     }
 }
@@ -109,8 +109,8 @@ TEST(Decode, ClassFitsEtherTypeAndProtocol) {
 TEST(Decode, IPFields) {
     const IPv4Header h{.protocol = 2, .source = {10, 1, 2, 3}, .dest = {224, 0, 0, 22}};
     const CaptureBuffer buf(Ethernet(LocalMac, PeerMac, 0x0800, IP(h, Bytes(8, 0x11))));
-    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& base) {
-        const auto& p = As<TTovakIPPacket>(base);
+    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& Base) {
+        const auto& p = As<TTovakIPPacket>(Base);
         EXPECT_EQ(p.Protocol(), 2);
         EXPECT_EQ(Dotted(p.SourceAddr()), "10.1.2.3");
         EXPECT_EQ(Dotted(p.DestAddr()), "224.0.0.22");
@@ -123,8 +123,8 @@ TEST(Decode, IPFields) {
 
 TEST(Decode, TCPFields) {
     const CaptureBuffer buf(TcpFrame(0x18));
-    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& base) {
-        const auto& p = As<TTovakTCPPacket>(base);
+    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& Base) {
+        const auto& p = As<TTovakTCPPacket>(Base);
         EXPECT_EQ(p.SourcePort(), 50000);
         EXPECT_EQ(p.DestPort(), 443);
         EXPECT_EQ(p.SeqNumber(), 2147483648U);
@@ -201,8 +201,8 @@ TEST(Decode, ShortFrameReadsZeroedBuffer) {
     Bytes frame = TcpFrame(0x12);
     frame.resize(24);
     const CaptureBuffer buf(frame);
-    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& base) {
-        const auto& p = As<TTovakTCPPacket>(base);
+    DecodeFrame(LocalMac.data(), buf.data(), [&](const TTovakPacketBase& Base) {
+        const auto& p = As<TTovakTCPPacket>(Base);
         EXPECT_EQ(p.SourcePort(), 0);
         EXPECT_EQ(p.DestPort(), 0);
         EXPECT_EQ(p.SeqNumber(), 0U);

@@ -29,9 +29,9 @@ using testing::IsEmpty;
 namespace {
 
 // Runs the event loop until Ready holds; false after five seconds.
-template <typename Ready>
-bool Until(Ready ready) {
-    return QTest::qWaitFor(ready, 5000);
+template <typename Predicate>
+bool Until(Predicate Ready) {
+    return QTest::qWaitFor(Ready, 5000);
 }
 
 // The capture thread has received a frame and waits for its hand-over; the
@@ -95,14 +95,14 @@ protected:
     TTovakSniffer& Make(bool WithEvents = true) {
         sniffer = std::make_unique<TTovakSniffer>();
         if (WithEvents) {
-            sniffer->SetOnAdapterDesc([](bool ok, const std::string& text) {
-                fake::Note("desc " + std::to_string(ok) + " '" + text + "'");
+            sniffer->SetOnAdapterDesc([](bool Ok, const std::string& Text) {
+                fake::Note("desc " + std::to_string(Ok) + " '" + Text + "'");
             });
-            sniffer->SetOnAdapterAddress([](bool ok, const uint8_t* mac) {
-                fake::Note("address " + std::to_string(ok) + " " + MacText(mac));
+            sniffer->SetOnAdapterAddress([](bool Ok, const uint8_t* Mac) {
+                fake::Note("address " + std::to_string(Ok) + " " + MacText(Mac));
             });
-            sniffer->SetOnFilterSet([](bool ok, int32_t filter) {
-                fake::Note("filter " + std::to_string(ok) + " " + std::to_string(filter));
+            sniffer->SetOnFilterSet([](bool Ok, int32_t Filter) {
+                fake::Note("filter " + std::to_string(Ok) + " " + std::to_string(Filter));
             });
         }
         sniffer->SetOnPacket(Recorder());
@@ -110,10 +110,10 @@ protected:
     }
 
     TTovakPacketEvent Recorder() {
-        return [this](int32_t index, const uint8_t* frame, int32_t size,
-                      const TTovakPacketBase& packet) {
-            fake::Note("packet " + std::to_string(index));
-            seen.push_back({index, size, frame, typeid(packet)});
+        return [this](int32_t Index, const uint8_t* Frame, int32_t Size,
+                      const TTovakPacketBase& Packet) {
+            fake::Note("packet " + std::to_string(Index));
+            seen.push_back({Index, Size, Frame, typeid(Packet)});
             if (onSeen) {
                 onSeen();
             }
@@ -381,8 +381,9 @@ TEST_F(Engine, AShortFrameGetsTheClassOfTheBuffersBytes) {
     };
     TTovakSniffer& s = Make();
     ASSERT_TRUE(s.Start(1));
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         fake::QueueFrame(c.frame, c.wireLength);
+    }
     ASSERT_TRUE(Until([&] { return seen.size() == std::size(cases); }));
     s.Stop();
     for (size_t i = 0; i < std::size(cases); ++i) {

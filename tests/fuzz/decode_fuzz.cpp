@@ -15,26 +15,26 @@ namespace {
 constexpr size_t CaptureBufferSize = 1521;
 constexpr size_t FrameCapacity = 1520;
 
-uint32_t Sum(const uint8_t* p, size_t n) {
+uint32_t Sum(const uint8_t* P, size_t N) {
     uint32_t s = 0;
-    for (size_t i = 0; i < n; ++i) {
-        s += p[i];
+    for (size_t i = 0; i < N; ++i) {
+        s += P[i];
     }
     return s;
 }
 
-void Check(bool ok) {
-    if (!ok) {
+void Check(bool Ok) {
+    if (!Ok) {
         std::abort();
     }
 }
 
 // The class must be the one the EtherType and protocol byte call for.
-const std::type_info& ExpectedClass(const uint8_t* frame) {
-    if (GetNetWord(frame + 12) != EtherTypeIPv4) {
+const std::type_info& ExpectedClass(const uint8_t* Frame) {
+    if (GetNetWord(Frame + 12) != EtherTypeIPv4) {
         return typeid(TTovakPacketBase);
     }
-    switch (frame[23]) {
+    switch (Frame[23]) {
     case IPProtoICMP:
         return typeid(TTovakICMPPacket);
     case IPProtoTCP:
@@ -46,12 +46,12 @@ const std::type_info& ExpectedClass(const uint8_t* frame) {
     }
 }
 
-uint32_t ReadAll(const TTovakPacketBase& p, const uint8_t* buffer) {
-    Check(p.Direction() <= dirNeither);
-    Check(p.EtherType() >= 0 && p.EtherType() <= 0xFFFF);
-    uint32_t s = Sum(p.LocalMac(), 6) + Sum(p.Frame(), 14) + Sum(p.EtherHeader(), 14) +
-                 static_cast<uint32_t>(p.EtherType()) + p.Direction() + *p.EtherData();
-    const auto* ip = dynamic_cast<const TTovakIPPacket*>(&p);
+uint32_t ReadAll(const TTovakPacketBase& P, const uint8_t* Buffer) {
+    Check(P.Direction() <= dirNeither);
+    Check(P.EtherType() >= 0 && P.EtherType() <= 0xFFFF);
+    uint32_t s = Sum(P.LocalMac(), 6) + Sum(P.Frame(), 14) + Sum(P.EtherHeader(), 14) +
+                 static_cast<uint32_t>(P.EtherType()) + P.Direction() + *P.EtherData();
+    const auto* ip = dynamic_cast<const TTovakIPPacket*>(&P);
     if (ip == nullptr) {
         return s;
     }
@@ -60,38 +60,38 @@ uint32_t ReadAll(const TTovakPacketBase& p, const uint8_t* buffer) {
     Check(ip->Protocol() == h[9]);
     s += Sum(ip->SourceAddr(), 4) + Sum(ip->DestAddr(), 4) + Sum(h, 20) +
          static_cast<uint32_t>(ip->Protocol() + ip->TotalLength()) + *ip->IPData();
-    if (const auto* icmp = dynamic_cast<const TTovakICMPPacket*>(&p)) {
+    if (const auto* icmp = dynamic_cast<const TTovakICMPPacket*>(&P)) {
         s += icmp->ICMPType() + icmp->ICMPCode() + *icmp->ICMPHeader();
-    } else if (const auto* tcp = dynamic_cast<const TTovakTCPPacket*>(&p)) {
+    } else if (const auto* tcp = dynamic_cast<const TTovakTCPPacket*>(&P)) {
         Check(tcp->FlagValue() >= 0 && tcp->FlagValue() <= 63);
         s += tcp->SourcePort() + tcp->DestPort() + tcp->SeqNumber() + tcp->AckNumber() +
              static_cast<uint32_t>(tcp->FlagValue()) + Sum(tcp->TCPHeader(), 14);
-    } else if (const auto* udp = dynamic_cast<const TTovakUDPPacket*>(&p)) {
+    } else if (const auto* udp = dynamic_cast<const TTovakUDPPacket*>(&P)) {
         s += udp->SourcePort() + udp->DestPort() + Sum(udp->UDPHeader(), 4);
     }
-    Check(p.Frame() == buffer);
+    Check(P.Frame() == Buffer);
     return s;
 }
 
 // The row's texts: the Data cell never reaches past the receive buffer and
 // holds no zero byte; the other cells are short and printable.
-void FormatRow(const TTovakPacketBase& p, const uint8_t* buffer) {
-    const auto* ip = dynamic_cast<const TTovakIPPacket*>(&p);
+void FormatRow(const TTovakPacketBase& P, const uint8_t* Buffer) {
+    const auto* ip = dynamic_cast<const TTovakIPPacket*>(&P);
     if (ip == nullptr) {
         return;
     }
     static TPacketRow row;
-    FormatPacketRow(*ip, buffer + FrameCapacity, row);
+    FormatPacketRow(*ip, Buffer + FrameCapacity, row);
     const std::string& data = row.Cells[TPacketRow::Data];
     Check(data.find('\0') == std::string::npos);
     if (ip->Protocol() == IPProtoTCP || ip->Protocol() == IPProtoUDP) {
-        Check(data.size() <= static_cast<size_t>(buffer + FrameCapacity - ip->IPData()));
+        Check(data.size() <= static_cast<size_t>(Buffer + FrameCapacity - ip->IPData()));
         Check(std::equal(data.begin(), data.end(), reinterpret_cast<const char*>(ip->IPData())));
     }
     for (size_t c = 0; c < TPacketRow::Data; ++c) {
         Check(row.Cells[c].size() <= 15);
     }
-    Check(row.ImageIndex == (p.Direction() == dirIncoming ? 1 : 0));
+    Check(row.ImageIndex == (P.Direction() == dirIncoming ? 1 : 0));
 }
 
 } // namespace
@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::array<uint8_t, CaptureBufferSize> buffer{};
     std::copy_n(Data, std::min(Size, FrameCapacity), buffer.begin());
     volatile uint32_t sink = 0;
-    DecodeFrame(localMac.data(), buffer.data(), [&](const TTovakPacketBase& packet) {
-        Check(typeid(packet) == ExpectedClass(buffer.data()));
-        sink = ReadAll(packet, buffer.data());
-        FormatRow(packet, buffer.data());
+    DecodeFrame(localMac.data(), buffer.data(), [&](const TTovakPacketBase& Packet) {
+        Check(typeid(Packet) == ExpectedClass(buffer.data()));
+        sink = ReadAll(Packet, buffer.data());
+        FormatRow(Packet, buffer.data());
     });
     (void)sink;
     return 0;

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
 namespace {
 
-void RunFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+void RunFile(const std::filesystem::path& Path) {
+    std::ifstream in(Path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

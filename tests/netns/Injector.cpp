@@ -49,16 +49,16 @@ void TInjector::Send(const frames::Bytes& Frame) const {
 }
 
 uint64_t TInjector::SendBurst(const frames::Bytes& Frame, uint64_t Count) const {
-    constexpr size_t Batch = 256;
+    constexpr size_t batch = 256;
     iovec piece{const_cast<uint8_t*>(Frame.data()), Frame.size()};
-    std::vector<mmsghdr> messages(Batch);
+    std::vector<mmsghdr> messages(batch);
     for (mmsghdr& m : messages) {
         m.msg_hdr.msg_iov = &piece;
         m.msg_hdr.msg_iovlen = 1;
     }
     uint64_t sent = 0;
     while (sent < Count) {
-        const auto want = static_cast<unsigned>(std::min<uint64_t>(Batch, Count - sent));
+        const auto want = static_cast<unsigned>(std::min<uint64_t>(batch, Count - sent));
         const int n = sendmmsg(FSocket, messages.data(), want, 0);
         if (n > 0) {
             sent += static_cast<uint64_t>(n);

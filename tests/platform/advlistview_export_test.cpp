@@ -1,4 +1,5 @@
 // The list's export files, read back as bytes or with independent readers.
+#include "CommandOutput.h"
 #include "ErrorMessage.h"
 #include "Errors.h"
 #include "ExportCsv.h"
@@ -10,7 +11,6 @@
 #include "WithinTime.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,44 +37,43 @@ protected:
 
     void Add(const Cells& Row) {
         Rows.AppendRow(Row.front());
-        for (std::size_t I = 1; I < Row.size(); ++I) {
-            Rows.AppendSubItem(Row[I]);
+        for (std::size_t i = 1; i < Row.size(); ++i) {
+            Rows.AppendSubItem(Row[i]);
         }
     }
 
     std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
 
     static std::string Read(const std::string& File) {
-        std::ifstream In(File, std::ios::binary);
-        std::ostringstream Out;
-        Out << In.rdbuf();
-        return Out.str();
+        std::ifstream in(File, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
     }
 
-    // Runs a reader with Debian's python3, whose packages hold the readers; it
-    // prints "row column type hex" per cell, and counts as rows -1 (rows),
-    // -2 (columns) and -3 (tables) with the count in the column field. over the file; it prints
-    // "row col type hex" lines.
+    // Runs a reader with Debian's python3, whose packages hold the readers, over
+    // the file; it prints "row column type hex" per cell, and counts as rows -1
+    // (rows), -2 (columns) and -3 (tables) with the count in the column field.
     std::map<std::pair<int, int>, std::pair<std::string, std::string>>
     ReadBack(const std::string& Script, const std::string& File) const {
-        const std::string ScriptFile = Path("reader.py");
-        std::ofstream(ScriptFile) << Script;
-        const std::string Command = "/usr/bin/python3 " + ScriptFile + " '" + File + "' 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
-        std::map<std::pair<int, int>, std::pair<std::string, std::string>> Found;
-        char Line[65536];
-        while (Pipe && std::fgets(Line, sizeof Line, Pipe.get()) != nullptr) {
-            std::istringstream Fields(Line);
-            int Row = 0, Column = 0;
-            std::string Type, Hex;
-            EXPECT_TRUE(Fields >> Row >> Column >> Type >> Hex) << "reader said: " << Line;
-            std::string Text;
-            for (std::size_t I = 0; Hex != "-" && I + 1 < Hex.size(); I += 2) {
-                Text += static_cast<char>(std::stoi(Hex.substr(I, 2), nullptr, 16));
+        const std::string scriptFile = Path("reader.py");
+        std::ofstream(scriptFile) << Script;
+        std::istringstream lines(
+            CommandOutput("/usr/bin/python3 " + scriptFile + " '" + File + "'"));
+        std::map<std::pair<int, int>, std::pair<std::string, std::string>> found;
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int row = 0, column = 0;
+            std::string type, hex;
+            EXPECT_TRUE(fields >> row >> column >> type >> hex) << "reader said: " << line;
+            std::string text;
+            for (std::size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) {
+                text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
             }
-            Found[Key(Row, Column)] = {Type, Text};
+            found[Key(row, column)] = {type, text};
         }
-        return Found;
+        return found;
     }
 
     fs::path Dir;
@@ -133,12 +132,12 @@ TEST_F(Export, HtmlCharacterReferencesAndUtf8) {
     Columns = {{"a<b", 20}, {"", 20}, {"Data", 20, TColumnAlign::Left, TCellDecoding::Latin1}};
     Add({"x&y", "\"q\"", "1>0 \xe9"});
     ExportHtml(Rows, Columns, Path("esc.htm"));
-    const std::string Html = Read(Path("esc.htm"));
-    EXPECT_NE(Html.find("<B>a&lt;b</B>"), std::string::npos);
-    EXPECT_NE(Html.find("<B><BR></B>"), std::string::npos);
-    EXPECT_NE(Html.find("<td nowrap>x&amp;y</td>"), std::string::npos);
-    EXPECT_NE(Html.find("<td nowrap>&quot;q&quot;</td>"), std::string::npos);
-    EXPECT_NE(Html.find("<td nowrap>1&gt;0 \xc3\xa9</td>"), std::string::npos);
+    const std::string html = Read(Path("esc.htm"));
+    EXPECT_NE(html.find("<B>a&lt;b</B>"), std::string::npos);
+    EXPECT_NE(html.find("<B><BR></B>"), std::string::npos);
+    EXPECT_NE(html.find("<td nowrap>x&amp;y</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td nowrap>&quot;q&quot;</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td nowrap>1&gt;0 \xc3\xa9</td>"), std::string::npos);
 }
 
 TEST_F(Export, CsvLines) {
@@ -164,11 +163,11 @@ TEST_F(Export, CsvQuotesTextsThatWouldSplitTheFile) {
 
 TEST_F(Export, HtmlAndCsvOfAnEmptyListTouchNoFile) {
     std::ofstream(Path("existing")) << "keep";
-    for (const Exporter& Write : {Exporter(ExportHtml), Exporter(ExportCsv)}) {
-        Write(Rows, Columns, Path("new"));
-        Write(Rows, Columns, Path("existing"));
+    for (const Exporter& write : {Exporter(ExportHtml), Exporter(ExportCsv)}) {
+        write(Rows, Columns, Path("new"));
+        write(Rows, Columns, Path("existing"));
         Add({"", "I"});
-        Write(Rows, {}, Path("new")); // rows but no column
+        write(Rows, {}, Path("new")); // rows but no column
         Rows.Clear();
         EXPECT_FALSE(fs::exists(Path("new")));
         EXPECT_EQ(Read(Path("existing")), "keep");
@@ -177,37 +176,37 @@ TEST_F(Export, HtmlAndCsvOfAnEmptyListTouchNoFile) {
 
 TEST_F(Export, FilesThatCannotBeWritten) {
     Add({"", "I", "x"});
-    const std::string NoFolder = Path("missing/list");
-    for (const std::string& Name : {NoFolder, Dir.string()}) {
+    const std::string noFolder = Path("missing/list");
+    for (const std::string& name : {noFolder, Dir.string()}) {
         try {
-            ExportHtml(Rows, Columns, Name);
+            ExportHtml(Rows, Columns, name);
             ADD_FAILURE() << "no error";
-        } catch (const Exception& Error) {
-            EXPECT_EQ(Error.Message(), "File " + Name + " not found");
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "File " + name + " not found");
         }
     }
-    const auto IoCode = [&](const Exporter& Write, const std::string& Name) {
+    const auto ioCode = [&](const Exporter& Write, const std::string& Name) {
         try {
             Write(Rows, Columns, Name);
-        } catch (const EInOutError& Error) {
-            return std::to_string(Error.ErrorCode()) + " " + Error.what();
+        } catch (const EInOutError& error) {
+            return std::to_string(error.ErrorCode()) + " " + error.what();
         }
         return std::string("no error");
     };
-    EXPECT_EQ(IoCode(ExportCsv, NoFolder), "2 File not found");
-    EXPECT_EQ(IoCode(ExportCsv, Dir.string()), "21 I/O error 21"); // a folder
-    const SmallTmpfs Disk(16 * 1024);
-    if (Disk.Mounted() && Disk.Fill()) {
-        EXPECT_EQ(IoCode(ExportCsv, Disk.Path() + "/list.csv"), "101 Disk full");
-        EXPECT_EQ(IoCode(ExportHtml, Disk.Path() + "/list.htm"), "101 Disk full");
+    EXPECT_EQ(ioCode(ExportCsv, noFolder), "2 File not found");
+    EXPECT_EQ(ioCode(ExportCsv, Dir.string()), "21 I/O error 21"); // a folder
+    const SmallTmpfs disk(16 * 1024);
+    if (disk.Mounted() && disk.Fill()) {
+        EXPECT_EQ(ioCode(ExportCsv, disk.Path() + "/list.csv"), "101 Disk full");
+        EXPECT_EQ(ioCode(ExportHtml, disk.Path() + "/list.htm"), "101 Disk full");
         for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
-            EXPECT_EQ(MessageOf([&] { Write(Rows, Columns, Disk.Path() + "/list"); }),
-                      "Cannot write " + Disk.Path() + "/list: Disk full");
+            EXPECT_EQ(MessageOf([&] { Write(Rows, Columns, disk.Path() + "/list"); }),
+                      "Cannot write " + disk.Path() + "/list: Disk full");
         }
     }
-    for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
-        EXPECT_THROW(Write(Rows, Columns, NoFolder), Exception);
-        EXPECT_THROW(Write(Rows, Columns, Dir.string()), Exception);
+    for (const Exporter& write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
+        EXPECT_THROW(write(Rows, Columns, noFolder), Exception);
+        EXPECT_THROW(write(Rows, Columns, Dir.string()), Exception);
     }
     EXPECT_FALSE(fs::exists(Path("missing")));
 }
@@ -217,7 +216,7 @@ TEST_F(Export, CsvGuardsTextsThatStartLikeAFormula) {
     const struct {
         std::string Text;
         std::string Field;
-    } Cases[] = {
+    } cases[] = {
         {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
         {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
         {"+1", "'+1"},
@@ -233,7 +232,7 @@ TEST_F(Export, CsvGuardsTextsThatStartLikeAFormula) {
         {"'x", "'x"},
         {"", ""},
     };
-    for (const auto& Case : Cases) {
+    for (const auto& Case : cases) {
         SCOPED_TRACE(Case.Text);
         Rows.Clear();
         Add({"", "I", Case.Text});
@@ -247,40 +246,40 @@ TEST_F(Export, CsvGuardsTextsThatStartLikeAFormula) {
 TEST_F(Export, SpecialTargetsAreRefusedAndLeftAsTheyWere) {
     using namespace std::chrono_literals;
     Add({"", "I", "x"});
-    const std::string Name = Path("target");
-    const auto Reason = [](TSpecial Kind) {
+    const std::string name = Path("target");
+    const auto reason = [](TSpecial Kind) {
         return Kind == TSpecial::Directory ? "I/O error 21" : "File access denied";
     };
     for (const TSpecialCase& Case : SpecialCases) {
         SCOPED_TRACE(Case.Name);
-        const std::string Expected[] = {
-            "File " + Name + " not found",
-            Reason(Case.Kind),
-            "Cannot write " + Name + ": " + Reason(Case.Kind),
-            "Cannot write " + Name + ": " + Reason(Case.Kind),
+        const std::string expected[] = {
+            "File " + name + " not found",
+            reason(Case.Kind),
+            "Cannot write " + name + ": " + reason(Case.Kind),
+            "Cannot write " + name + ": " + reason(Case.Kind),
         };
         const Exporter Exporters[] = {ExportHtml, ExportCsv, ExportDocx, ExportXlsx};
         for (std::size_t I = 0; I < std::size(Exporters); ++I) {
             SCOPED_TRACE(I);
-            fs::remove_all(Name);
-            MakeSpecial(Case.Kind, Name);
-            const std::string Before = WhatIsAt(Name);
-            EXPECT_EQ(MessageWithin(5s, [&] { Exporters[I](Rows, Columns, Name); }), Expected[I]);
-            EXPECT_EQ(WhatIsAt(Name), Before);
+            fs::remove_all(name);
+            MakeSpecial(Case.Kind, name);
+            const std::string before = WhatIsAt(name);
+            EXPECT_EQ(MessageWithin(5s, [&] { Exporters[I](Rows, Columns, name); }), expected[I]);
+            EXPECT_EQ(WhatIsAt(name), before);
         }
     }
 }
 
 TEST_F(Export, AReplacedFileKeepsItsModeAndItsLink) {
     Add({"", "I", "x"});
-    for (const Exporter& Write :
+    for (const Exporter& write :
          {Exporter(ExportHtml), Exporter(ExportCsv), Exporter(ExportDocx), Exporter(ExportXlsx)}) {
         fs::remove_all(Path("real"));
         fs::remove_all(Path("link"));
         std::ofstream(Path("real")) << "old";
         fs::permissions(Path("real"), fs::perms(0640));
         fs::create_symlink("real", Path("link"));
-        Write(Rows, Columns, Path("link"));
+        write(Rows, Columns, Path("link"));
         EXPECT_TRUE(fs::is_symlink(Path("link")));
         EXPECT_EQ(fs::status(Path("real")).permissions(), fs::perms(0640));
         EXPECT_GT(fs::file_size(Path("real")), 3u);
@@ -297,13 +296,13 @@ const std::vector<Cells> Awkward = {
 };
 
 TEST_F(Export, WorkbookReadBackWithOpenpyxl) {
-    for (const Cells& Row : Awkward) {
-        Add(Row);
+    for (const Cells& row : Awkward) {
+        Add(row);
     }
     ExportXlsx(Rows, Columns, Path("list"));
-    auto Found = ReadBack(XlsxReader, Path("list"));
+    auto found = ReadBack(XlsxReader, Path("list"));
 
-    const std::map<std::pair<int, int>, std::string> Expected = {
+    const std::map<std::pair<int, int>, std::string> expected = {
         {{0, 1}, "I"},
         {{0, 2}, "=1+2"},
         {{1, 0}, "cap"},
@@ -314,29 +313,29 @@ TEST_F(Export, WorkbookReadBackWithOpenpyxl) {
         {{4, 1}, "ctl\xef\xbf\xbd"},
         {{4, 2}, "z\xef\xbf\xbdro"},
     };
-    for (const auto& [Cell, Text] : Expected) {
-        EXPECT_EQ(Found[Cell].first, "s") << Cell.first << "," << Cell.second;
-        EXPECT_EQ(Found[Cell].second, Text) << Cell.first << "," << Cell.second;
-        Found.erase(Cell);
+    for (const auto& [Cell, Text] : expected) {
+        EXPECT_EQ(found[Cell].first, "s") << Cell.first << "," << Cell.second;
+        EXPECT_EQ(found[Cell].second, Text) << Cell.first << "," << Cell.second;
+        found.erase(Cell);
     }
     // What is left: the counts only; empty and missing cells hold nothing.
-    EXPECT_EQ(Found[Key(-1, 5)].first, "rows");
-    EXPECT_EQ(Found[Key(-2, 3)].first, "columns");
-    EXPECT_EQ(Found.size(), 2u);
+    EXPECT_EQ(found[Key(-1, 5)].first, "rows");
+    EXPECT_EQ(found[Key(-2, 3)].first, "columns");
+    EXPECT_EQ(found.size(), 2u);
 }
 
 TEST_F(Export, DocumentReadBackWithPythonDocx) {
-    for (const Cells& Row : Awkward) {
-        Add(Row);
+    for (const Cells& row : Awkward) {
+        Add(row);
     }
     Add({"", "I", "two\r\nlines"});
     ExportDocx(Rows, Columns, Path("list"));
-    auto Found = ReadBack(DocxReader, Path("list"));
+    auto found = ReadBack(DocxReader, Path("list"));
 
-    EXPECT_EQ(Found[Key(-3, 1)].first, "tables");
-    EXPECT_EQ(Found[Key(-1, 6)].first, "rows");
-    EXPECT_EQ(Found[Key(-2, 3)].first, "columns");
-    const std::vector<Cells> Expected = {
+    EXPECT_EQ(found[Key(-3, 1)].first, "tables");
+    EXPECT_EQ(found[Key(-1, 6)].first, "rows");
+    EXPECT_EQ(found[Key(-2, 3)].first, "columns");
+    const std::vector<Cells> expected = {
         {"", "I", "=1+2"},
         {"cap", "", "0123"},
         {"", "O", ""},
@@ -344,10 +343,10 @@ TEST_F(Export, DocumentReadBackWithPythonDocx) {
         {"", "ctl\xef\xbf\xbd", "z\xef\xbf\xbdro"},
         {"", "I", "two\nlines"},
     };
-    for (int Row = 0; Row < 6; ++Row) {
-        for (int Column = 0; Column < 3; ++Column) {
-            EXPECT_EQ(Found[Key(Row, Column)].second, Expected[Row][Column])
-                << Row << "," << Column;
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_EQ(found[Key(row, column)].second, expected[row][column])
+                << row << "," << column;
         }
     }
 }
@@ -355,12 +354,12 @@ TEST_F(Export, DocumentReadBackWithPythonDocx) {
 TEST_F(Export, EmptyListGivesAnEmptyWorkbookAndDocument) {
     ExportXlsx(Rows, Columns, Path("empty.xlsx"));
     ExportDocx(Rows, Columns, Path("empty.docx"));
-    auto Sheet = ReadBack(XlsxReader, Path("empty.xlsx"));
-    EXPECT_EQ(Sheet.size(), 2u); // the counts and no cell
-    EXPECT_EQ(Sheet[Key(-1, 1)].first, "rows");
-    auto Document = ReadBack(DocxReader, Path("empty.docx"));
-    EXPECT_EQ(Document.size(), 1u);
-    EXPECT_EQ(Document[Key(-3, 0)].first, "tables");
+    auto sheet = ReadBack(XlsxReader, Path("empty.xlsx"));
+    EXPECT_EQ(sheet.size(), 2u); // the counts and no cell
+    EXPECT_EQ(sheet[Key(-1, 1)].first, "rows");
+    auto document = ReadBack(DocxReader, Path("empty.docx"));
+    EXPECT_EQ(document.size(), 1u);
+    EXPECT_EQ(document[Key(-3, 0)].first, "tables");
 }
 
 } // namespace

@@ -26,8 +26,8 @@ protected:
 
     void AddRow(std::string_view Caption, std::initializer_list<std::string_view> SubItems) {
         View.AddItem(Caption);
-        for (const std::string_view Text : SubItems) {
-            View.AddSubItem(Text);
+        for (const std::string_view text : SubItems) {
+            View.AddSubItem(text);
         }
     }
 
@@ -37,20 +37,20 @@ protected:
 
     // Counts the pixels of a cell's area that are near a colour.
     int PixelsNear(const QImage& Image, int Row, int Column, QColor Color) const {
-        const QRect Cell = View.visualRect(View.model()->index(Row, Column))
+        const QRect cell = View.visualRect(View.model()->index(Row, Column))
                                .translated(View.viewport()->mapTo(&View, QPoint(0, 0)));
-        int Count = 0;
-        for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y) {
-            for (int X = Cell.left(); X <= Cell.right(); ++X) {
-                const QColor P = Image.pixelColor(X, Y);
-                if (std::abs(P.red() - Color.red()) < 60 &&
-                    std::abs(P.green() - Color.green()) < 60 &&
-                    std::abs(P.blue() - Color.blue()) < 60) {
-                    ++Count;
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor p = Image.pixelColor(x, y);
+                if (std::abs(p.red() - Color.red()) < 60 &&
+                    std::abs(p.green() - Color.green()) < 60 &&
+                    std::abs(p.blue() - Color.blue()) < 60) {
+                    ++count;
                 }
             }
         }
-        return Count;
+        return count;
     }
 
     QImage Render() {
@@ -84,25 +84,25 @@ TEST_F(ListView, TypedTextIsUtf8) {
 }
 
 TEST_F(ListView, RowImageShowsBesideTheCaption) {
-    QPixmap Out(16, 16), In(16, 16);
-    Out.fill(Qt::yellow);
-    In.fill(Qt::green);
-    View.SetSmallImages({Out, In});
+    QPixmap out(16, 16), in(16, 16);
+    out.fill(Qt::yellow);
+    in.fill(Qt::green);
+    View.SetSmallImages({out, in});
     AddRow("", {"O"});
     AddRow("", {"I"});
     View.SetImageIndex(1, 1);
-    const QImage Image = Render();
+    const QImage image = Render();
 
-    EXPECT_GT(PixelsNear(Image, 0, 0, Qt::yellow), 100);
-    EXPECT_EQ(PixelsNear(Image, 0, 0, Qt::green), 0);
-    EXPECT_GT(PixelsNear(Image, 1, 0, Qt::green), 100);
-    EXPECT_EQ(PixelsNear(Image, 1, 1, Qt::green), 0);
+    EXPECT_GT(PixelsNear(image, 0, 0, Qt::yellow), 100);
+    EXPECT_EQ(PixelsNear(image, 0, 0, Qt::green), 0);
+    EXPECT_GT(PixelsNear(image, 1, 0, Qt::green), 100);
+    EXPECT_EQ(PixelsNear(image, 1, 1, Qt::green), 0);
 }
 
 TEST_F(ListView, CustomDrawEventsColourRowsAndCells) {
-    std::vector<int> ItemsDrawn;
+    std::vector<int> itemsDrawn;
     View.OnCustomDrawItem = [&](TAdvListView* Sender, int Item, QStyle::State, bool& DefaultDraw) {
-        ItemsDrawn.push_back(Item);
+        itemsDrawn.push_back(Item);
         Sender->Canvas().FontColor = Item % 2 == 0 ? QColor(255, 0, 0) : QColor(0, 0, 255);
         DefaultDraw = Item != 3; // row 3 paints itself, here: nothing
     };
@@ -112,95 +112,96 @@ TEST_F(ListView, CustomDrawEventsColourRowsAndCells) {
             Sender->Canvas().FontColor = QColor(0, 160, 0);
         }
     };
-    for (int I = 0; I < 4; ++I) {
+    for (int i = 0; i < 4; ++i) {
         AddRow("MMMM", {"MMMM", "MMMMMMMM"});
     }
-    const QImage Image = Render();
+    const QImage image = Render();
 
-    EXPECT_NE(std::find(ItemsDrawn.begin(), ItemsDrawn.end(), 1), ItemsDrawn.end());
-    for (int Column = 0; Column < 3; ++Column) {
-        SCOPED_TRACE(Column);
-        EXPECT_GT(PixelsNear(Image, 0, Column, Qt::red), 10);
-        EXPECT_EQ(PixelsNear(Image, 0, Column, Qt::blue), 0);
-        EXPECT_GT(PixelsNear(Image, 1, Column, Qt::blue), 10);
-        EXPECT_EQ(PixelsNear(Image, 1, Column, Qt::red), 0);
-        EXPECT_EQ(PixelsNear(Image, 3, Column, Qt::red), 0);
-        EXPECT_EQ(PixelsNear(Image, 3, Column, Qt::black), 0);
+    EXPECT_NE(std::find(itemsDrawn.begin(), itemsDrawn.end(), 1), itemsDrawn.end());
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GT(PixelsNear(image, 0, column, Qt::red), 10);
+        EXPECT_EQ(PixelsNear(image, 0, column, Qt::blue), 0);
+        EXPECT_GT(PixelsNear(image, 1, column, Qt::blue), 10);
+        EXPECT_EQ(PixelsNear(image, 1, column, Qt::red), 0);
+        EXPECT_EQ(PixelsNear(image, 3, column, Qt::red), 0);
+        EXPECT_EQ(PixelsNear(image, 3, column, Qt::black), 0);
     }
-    EXPECT_GT(PixelsNear(Image, 2, 1, Qt::red), 10);
-    EXPECT_GT(PixelsNear(Image, 2, 2, QColor(0, 160, 0)), 10);
-    EXPECT_EQ(PixelsNear(Image, 2, 2, Qt::red), 0);
+    EXPECT_GT(PixelsNear(image, 2, 1, Qt::red), 10);
+    EXPECT_GT(PixelsNear(image, 2, 2, QColor(0, 160, 0)), 10);
+    EXPECT_EQ(PixelsNear(image, 2, 2, Qt::red), 0);
 }
 
 TEST_F(ListView, RowsReachTheViewInOneBatchPerPass) {
-    QSignalSpy Inserted(View.model(), &QAbstractItemModel::rowsInserted);
-    for (int I = 0; I < 1000; ++I) {
+    QSignalSpy inserted(View.model(), &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 1000; ++i) {
         AddRow("", {"I"});
     }
     EXPECT_EQ(View.Count(), 1000);
     EXPECT_EQ(View.model()->rowCount(), 0);
     QApplication::processEvents();
     EXPECT_EQ(View.model()->rowCount(), 1000);
-    EXPECT_EQ(Inserted.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
 }
 
 TEST_F(ListView, NewestRowSelectedScrolledToAndFocusedOnceABatch) {
     View.show();
     View.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&View));
-    QSignalSpy Current(View.selectionModel(), &QItemSelectionModel::currentChanged);
-    for (int I = 0; I < 500; ++I) {
-        AddRow("", {std::to_string(I)});
+    QSignalSpy current(View.selectionModel(), &QItemSelectionModel::currentChanged);
+    for (int i = 0; i < 500; ++i) {
+        AddRow("", {std::to_string(i)});
         View.SelectNewestSoon();
     }
     EXPECT_EQ(View.Selected(), -1);
     QApplication::processEvents();
 
     EXPECT_EQ(View.Selected(), 499);
-    EXPECT_EQ(Current.count(), 1);
+    EXPECT_EQ(current.count(), 1);
     EXPECT_TRUE(View.hasFocus());
-    const QRect Newest = View.visualRect(View.model()->index(499, 0));
-    EXPECT_TRUE(View.viewport()->rect().contains(Newest.center()));
+    const QRect newest = View.visualRect(View.model()->index(499, 0));
+    EXPECT_TRUE(View.viewport()->rect().contains(newest.center()));
 
     // A row that follows at once reaches the view with the next batch.
     AddRow("", {"500"});
     View.SelectNewestSoon();
-    QDeadlineTimer Deadline(2000);
-    while (View.Selected() != 500 && !Deadline.hasExpired())
+    QDeadlineTimer deadline(2000);
+    while (View.Selected() != 500 && !deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     EXPECT_EQ(View.Selected(), 500);
-    EXPECT_EQ(Current.count(), 2);
+    EXPECT_EQ(current.count(), 2);
 }
 
 TEST_F(ListView, HeaderClickChangesNothing) {
     AddRow("", {"b"});
     AddRow("", {"a"});
-    const QImage Before = Render();
-    const QHeaderView* Header = View.horizontalHeader();
-    const QPoint OnIO(Header->sectionViewportPosition(1) + 10, Header->height() / 2);
-    QTest::mouseClick(Header->viewport(), Qt::LeftButton, {}, OnIO);
+    const QImage before = Render();
+    const QHeaderView* header = View.horizontalHeader();
+    const QPoint onIo(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onIo);
     QApplication::processEvents();
 
     EXPECT_EQ(Shown(0, 1), "b");
     EXPECT_EQ(Shown(1, 1), "a");
     EXPECT_EQ(View.Selected(), -1);
-    EXPECT_EQ(View.grab().toImage(), Before);
+    EXPECT_EQ(View.grab().toImage(), before);
 }
 
 TEST_F(ListView, DoubleClickNotifiesAndEditsNothing) {
     AddRow("", {"I", "data"});
-    int Clicks = 0;
+    int clicks = 0;
     View.OnDblClick = [&](TAdvListView* Sender) {
         EXPECT_EQ(Sender, &View);
-        ++Clicks;
+        ++clicks;
     };
     Render();
-    const QPoint OnCell = View.visualRect(View.model()->index(0, 2)).center();
-    QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, OnCell);
+    const QPoint onCell = View.visualRect(View.model()->index(0, 2)).center();
+    QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, onCell);
     QTest::keyClick(View.viewport(), Qt::Key_F2);
     QApplication::processEvents();
 
-    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(clicks, 1);
     EXPECT_EQ(View.Selected(), 0);
     EXPECT_EQ(View.viewport()->findChildren<QWidget*>().size(), 0);
     EXPECT_EQ(Shown(0, 2), "data");

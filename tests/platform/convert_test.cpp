@@ -8,7 +8,7 @@ TEST(TextToNumber, FollowsTheRuleForEveryKindOfText) {
     const struct {
         const char* Text;
         std::int32_t Value;
-    } Cases[] = {
+    } cases[] = {
         {"", 0},
         {"0", 0},
         {"74", 74},
@@ -44,8 +44,9 @@ TEST(TextToNumber, FollowsTheRuleForEveryKindOfText) {
         {"-99999999999x", 2147483647},
         {"$FFFFFFFF", 2147483647},
     };
-    for (const auto& Case : Cases)
+    for (const auto& Case : cases) {
         EXPECT_EQ(TextToNumber(Case.Text), Case.Value) << '"' << Case.Text << '"';
+    }
 }
 
 TEST(NumberToText, WritesPlainDecimal) {

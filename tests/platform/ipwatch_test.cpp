@@ -33,8 +33,9 @@ public:
             entry.ifa_flags = i.Flags;
             entry.ifa_addr = reinterpret_cast<sockaddr*>(&address);
         }
-        for (size_t i = 0; i + 1 < FEntries.size(); ++i)
+        for (size_t i = 0; i + 1 < FEntries.size(); ++i) {
             FEntries[i].ifa_next = &FEntries[i + 1];
+        }
     }
     const ifaddrs* Head() const { return FEntries.empty() ? nullptr : &FEntries.front(); }
 
@@ -63,8 +64,9 @@ TEST(LocalAddress, TakesTheLastIPv4OfAnUpNonLoopbackInterface) {
          {{AF_INET, "10.0.0.200", Up}, {AF_INET6, "0.0.0.0", Up}, {AF_PACKET, "0.0.0.0", Up}},
          "10.0.0.200"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(LastUpIPv4(InterfaceList(c.Interfaces).Head()), c.Expected) << c.Name;
+    }
 }
 
 TEST(LocalAddress, AnEntryWithoutAddressIsSkipped) {

@@ -14,13 +14,13 @@ enum class Way { WholeRow, CellByCell };
 
 void Append(TListRows& Rows, const Row& Cells, Way How = Way::WholeRow) {
     if (How == Way::WholeRow) {
-        const std::vector<std::string_view> SubItems(Cells.begin() + 1, Cells.end());
-        Rows.AppendRow(Cells.front(), SubItems);
+        const std::vector<std::string_view> subItems(Cells.begin() + 1, Cells.end());
+        Rows.AppendRow(Cells.front(), subItems);
         return;
     }
     Rows.AppendRow(Cells.front());
-    for (std::size_t I = 1; I < Cells.size(); ++I) {
-        Rows.AppendSubItem(Cells[I]);
+    for (std::size_t i = 1; i < Cells.size(); ++i) {
+        Rows.AppendSubItem(Cells[i]);
     }
 }
 
@@ -28,15 +28,15 @@ void ExpectRow(const TListRows& Rows, std::size_t At, const Row& Cells) {
     ASSERT_LT(At, Rows.Count());
     EXPECT_EQ(Rows.Caption(At), Cells.front());
     ASSERT_EQ(Rows.SubItemCount(At), Cells.size() - 1);
-    for (std::size_t I = 1; I < Cells.size(); ++I) {
-        EXPECT_EQ(Rows.SubItem(At, I - 1), Cells[I]) << "row " << At << " sub-item " << I - 1;
+    for (std::size_t i = 1; i < Cells.size(); ++i) {
+        EXPECT_EQ(Rows.SubItem(At, i - 1), Cells[i]) << "row " << At << " sub-item " << i - 1;
     }
 }
 
 } // namespace
 
 TEST(ListRows, TextsRoundTrip) {
-    const std::vector<Row> Table = {
+    const std::vector<Row> table = {
         {""},
         {"", "I", "10.0.0.1", "10.0.0.2", "TCP", "50000", "80", "4294967295"},
         {"caption", "", "", "after two empty"},
@@ -45,78 +45,78 @@ TEST(ListRows, TextsRoundTrip) {
         {"", std::string(3 << 20, 'z'), "end"}, // larger than a block
         {"\xc3\xa9t\xc3\xa9", "UTF-8 stays bytes"},
     };
-    TListRows Rows;
-    for (const Way How : {Way::WholeRow, Way::CellByCell}) {
-        for (const Row& Cells : Table) {
-            Append(Rows, Cells, How);
+    TListRows rows;
+    for (const Way how : {Way::WholeRow, Way::CellByCell}) {
+        for (const Row& cells : table) {
+            Append(rows, cells, how);
         }
     }
-    ASSERT_EQ(Rows.Count(), 2 * Table.size());
-    for (std::size_t At = 0; At < Rows.Count(); ++At) {
-        ExpectRow(Rows, At, Table[At % Table.size()]);
-        EXPECT_EQ(Rows.ImageIndex(At), 0);
+    ASSERT_EQ(rows.Count(), 2 * table.size());
+    for (std::size_t at = 0; at < rows.Count(); ++at) {
+        ExpectRow(rows, at, table[at % table.size()]);
+        EXPECT_EQ(rows.ImageIndex(at), 0);
     }
 }
 
 TEST(ListRows, MissingSubItemsReadEmpty) {
-    TListRows Rows;
-    Append(Rows, {"c", "one"});
-    EXPECT_EQ(Rows.SubItem(0, 1), "");
-    EXPECT_EQ(Rows.SubItem(0, 10), "");
-    EXPECT_THROW((void)Rows.Caption(1), std::out_of_range);
+    TListRows rows;
+    Append(rows, {"c", "one"});
+    EXPECT_EQ(rows.SubItem(0, 1), "");
+    EXPECT_EQ(rows.SubItem(0, 10), "");
+    EXPECT_THROW((void)rows.Caption(1), std::out_of_range);
 }
 
 TEST(ListRows, SubItemNeedsARow) {
-    TListRows Rows;
-    EXPECT_THROW(Rows.AppendSubItem("x"), std::logic_error);
-    EXPECT_EQ(Rows.Count(), 0u);
+    TListRows rows;
+    EXPECT_THROW(rows.AppendSubItem("x"), std::logic_error);
+    EXPECT_EQ(rows.Count(), 0u);
 }
 
 TEST(ListRows, ImagesPerRow) {
-    TListRows Rows;
-    for (int I = 0; I < 4; ++I) {
-        Rows.AppendRow("");
+    TListRows rows;
+    for (int i = 0; i < 4; ++i) {
+        rows.AppendRow("");
     }
-    Rows.SetImageIndex(1, 1);
-    Rows.SetImageIndex(3, 7);
-    EXPECT_EQ(Rows.ImageIndex(0), 0);
-    EXPECT_EQ(Rows.ImageIndex(1), 1);
-    EXPECT_EQ(Rows.ImageIndex(2), 0);
-    EXPECT_EQ(Rows.ImageIndex(3), 7);
+    rows.SetImageIndex(1, 1);
+    rows.SetImageIndex(3, 7);
+    EXPECT_EQ(rows.ImageIndex(0), 0);
+    EXPECT_EQ(rows.ImageIndex(1), 1);
+    EXPECT_EQ(rows.ImageIndex(2), 0);
+    EXPECT_EQ(rows.ImageIndex(3), 7);
 }
 
 TEST(ListRows, ClearEmptiesAndFreesThenRefills) {
-    TListRows Rows;
-    for (int I = 0; I < 100000; ++I) {
-        Append(Rows, {"", "some text of a row", std::to_string(I)});
+    TListRows rows;
+    for (int i = 0; i < 100000; ++i) {
+        Append(rows, {"", "some text of a row", std::to_string(i)});
     }
-    Rows.Clear();
-    EXPECT_EQ(Rows.Count(), 0u);
-    EXPECT_LT(Rows.MemoryBytes(), 4096u);
-    Append(Rows, {"again", "1"});
-    ASSERT_EQ(Rows.Count(), 1u);
-    ExpectRow(Rows, 0, {"again", "1"});
+    rows.Clear();
+    EXPECT_EQ(rows.Count(), 0u);
+    EXPECT_LT(rows.MemoryBytes(), 4096u);
+    Append(rows, {"again", "1"});
+    ASSERT_EQ(rows.Count(), 1u);
+    ExpectRow(rows, 0, {"again", "1"});
 }
 
 // A capture's worth of rows: rows cross many block boundaries, whole or while
 // their cells are being appended, and each must still read back whole.
 TEST(ListRows, MillionRows) {
-    constexpr int Count = 1'000'000;
-    TListRows Rows;
-    for (int I = 0; I < Count; ++I) {
-        Append(Rows,
-               {"", std::to_string(I), std::string(static_cast<std::size_t>(I % 97), 'd'),
-                "192.168.1." + std::to_string(I % 256)},
-               I % 3 == 0 ? Way::CellByCell : Way::WholeRow);
+    constexpr int count = 1'000'000;
+    TListRows rows;
+    for (int i = 0; i < count; ++i) {
+        Append(rows,
+               {"", std::to_string(i), std::string(static_cast<std::size_t>(i % 97), 'd'),
+                "192.168.1." + std::to_string(i % 256)},
+               i % 3 == 0 ? Way::CellByCell : Way::WholeRow);
     }
-    ASSERT_EQ(Rows.Count(), static_cast<std::size_t>(Count));
-    for (int I = 0; I < Count; I += 7919) {
-        const auto At = static_cast<std::size_t>(I);
-        ExpectRow(Rows, At,
-                  {"", std::to_string(I), std::string(static_cast<std::size_t>(I % 97), 'd'),
-                   "192.168.1." + std::to_string(I % 256)});
+    ASSERT_EQ(rows.Count(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; i += 7919) {
+        const auto at = static_cast<std::size_t>(i);
+        ExpectRow(rows, at,
+                  {"", std::to_string(i), std::string(static_cast<std::size_t>(i % 97), 'd'),
+                   "192.168.1." + std::to_string(i % 256)});
     }
-    ExpectRow(Rows, Count - 1,
-              {"", std::to_string(Count - 1), std::string((Count - 1) % 97, 'd'),
-               "192.168.1." + std::to_string((Count - 1) % 256)});
+    ExpectRow(rows, count - 1,
+              {"", std::to_string(count - 1), std::string((count - 1) % 97, 'd'),
+               "192.168.1." + std::to_string((count - 1) % 256)});
 }

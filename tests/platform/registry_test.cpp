@@ -20,8 +20,8 @@ const char* const Key = "\\Software\\mirlond\\sniffer";
 // The user's configuration directory of this test process: Qt reads
 // XDG_CONFIG_HOME once, so it is set before the first test runs.
 const QTemporaryDir& ConfigHome() {
-    static const QTemporaryDir Home;
-    return Home;
+    static const QTemporaryDir home;
+    return home;
 }
 const bool ConfigHomeSet = setenv("XDG_CONFIG_HOME", qPrintable(ConfigHome().path()), 1) == 0;
 
@@ -46,42 +46,42 @@ protected:
     }
 
     static std::string ReadBack(const std::string& Name) {
-        TRegistry Registry;
-        Registry.OpenKey(Key, false);
-        return Registry.ReadString(Name);
+        TRegistry registry;
+        registry.OpenKey(Key, false);
+        return registry.ReadString(Name);
     }
 };
 
 TEST_F(RegistryTest, WithoutSettingsNothingIsOpenReadsAreEmptyAndNothingIsCreated) {
-    TRegistry Registry;
-    EXPECT_FALSE(Registry.OpenKey(Key, false));
-    EXPECT_EQ(Registry.ReadString("def_adapter"), "");
-    EXPECT_EQ(Registry.ReadString("start"), "");
-    Registry.CloseKey();
-    Registry.CloseKey();
+    TRegistry registry;
+    EXPECT_FALSE(registry.OpenKey(Key, false));
+    EXPECT_EQ(registry.ReadString("def_adapter"), "");
+    EXPECT_EQ(registry.ReadString("start"), "");
+    registry.CloseKey();
+    registry.CloseKey();
     EXPECT_FALSE(QDir(ConfigHome().filePath("mirlond")).exists());
 }
 
 TEST_F(RegistryTest, WrittenValuesLandInTheUsersSettingsFileAndReadBack) {
     {
-        TRegistry Registry;
-        EXPECT_TRUE(Registry.OpenKey(Key, true));
-        Registry.WriteString("def_adapter", "-1");
-        Registry.WriteString("start", "TRUE");
+        TRegistry registry;
+        EXPECT_TRUE(registry.OpenKey(Key, true));
+        registry.WriteString("def_adapter", "-1");
+        registry.WriteString("start", "TRUE");
     }
-    const std::string Text = GetBytes(SettingsFile());
-    EXPECT_NE(Text.find("def_adapter=-1\n"), std::string::npos) << Text;
-    EXPECT_NE(Text.find("start=TRUE\n"), std::string::npos) << Text;
+    const std::string text = GetBytes(SettingsFile());
+    EXPECT_NE(text.find("def_adapter=-1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("start=TRUE\n"), std::string::npos) << text;
 
     EXPECT_EQ(ReadBack("def_adapter"), "-1");
     EXPECT_EQ(ReadBack("start"), "TRUE");
     EXPECT_EQ(ReadBack("missing"), "");
 
-    TRegistry Registry;
-    Registry.OpenKey(Key, false);
-    for (const std::string Value : {"", " TRUE", "a, b", "x=y;z", "\xc3\xa9t\xc3\xa9"}) {
-        Registry.WriteString("start", Value);
-        EXPECT_EQ(ReadBack("start"), Value);
+    TRegistry registry;
+    registry.OpenKey(Key, false);
+    for (const std::string value : {"", " TRUE", "a, b", "x=y;z", "\xc3\xa9t\xc3\xa9"}) {
+        registry.WriteString("start", value);
+        EXPECT_EQ(ReadBack("start"), value);
     }
 }
 
@@ -100,17 +100,17 @@ TEST_F(RegistryTest, AValueThatIsNoStringIsAnInvalidDataType) {
 }
 
 TEST_F(RegistryTest, AWriteThatCannotReachTheFileFails) {
-    TRegistry Closed;
-    EXPECT_EQ(MessageOf([&] { Closed.WriteString("def_adapter", "0"); }),
+    TRegistry closed;
+    EXPECT_EQ(MessageOf([&] { closed.WriteString("def_adapter", "0"); }),
               "Failed to set data for 'def_adapter'");
 
     // A configuration directory below a plain file stops root as well.
     PutBytes(ConfigHome().filePath("plain").toStdString(), "x");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        ConfigHome().filePath("plain/config"));
-    TRegistry Registry;
-    Registry.OpenKey(Key, true);
-    EXPECT_EQ(MessageOf([&] { Registry.WriteString("def_adapter", "0"); }),
+    TRegistry registry;
+    registry.OpenKey(Key, true);
+    EXPECT_EQ(MessageOf([&] { registry.WriteString("def_adapter", "0"); }),
               "Failed to set data for 'def_adapter'");
 }
 
@@ -119,66 +119,68 @@ TEST_F(RegistryTest, AWriteThatCannotReachTheFileFails) {
 // no key, and cannot be written.
 TEST_F(RegistryTest, SpecialSettingsFilesAreNeitherWaitedOnNorReplaced) {
     using namespace std::chrono_literals;
-    const auto Read = [] {
-        TRegistry Registry;
-        const bool Open = Registry.OpenKey(Key, false);
-        throw Exception((Open ? "open '" : "closed '") + Registry.ReadString("start") + "'");
+    const auto read = [] {
+        TRegistry registry;
+        const bool open = registry.OpenKey(Key, false);
+        throw Exception((open ? "open '" : "closed '") + registry.ReadString("start") + "'");
     };
-    const auto Write = [] {
-        TRegistry Registry;
-        Registry.OpenKey(Key, true);
-        Registry.WriteString("def_adapter", "0");
+    const auto write = [] {
+        TRegistry registry;
+        registry.OpenKey(Key, true);
+        registry.WriteString("def_adapter", "0");
     };
     for (const TSpecialCase& Case : SpecialCases) {
         SCOPED_TRACE(Case.Name);
         QDir(ConfigHome().filePath("mirlond")).removeRecursively();
         QDir(ConfigHome().path()).mkpath("mirlond");
         MakeSpecial(Case.Kind, SettingsFile());
-        const std::string Before = WhatIsAt(SettingsFile());
-        EXPECT_EQ(MessageWithin(5s, Read),
+        const std::string before = WhatIsAt(SettingsFile());
+        EXPECT_EQ(MessageWithin(5s, read),
                   Case.Kind == TSpecial::ReadOnly ? "open ''" : "closed ''");
-        EXPECT_EQ(MessageWithin(5s, Write), "Failed to set data for 'def_adapter'");
-        EXPECT_EQ(WhatIsAt(SettingsFile()), Before);
+        EXPECT_EQ(MessageWithin(5s, write), "Failed to set data for 'def_adapter'");
+        EXPECT_EQ(WhatIsAt(SettingsFile()), before);
     }
 }
 
 // QSettings keeps saying FormatError after a line it could not read, also
 // once a write has succeeded.
 TEST_F(RegistryTest, ALineThatCannotBeReadDoesNotFailTheWrite) {
-    const std::string Malformed = "[General]\nstart=FALSE\n[broken\n";
-    PutSettings(Malformed);
+    const std::string malformed = "[General]\nstart=FALSE\n[broken\n";
+    PutSettings(malformed);
     ASSERT_EQ(QSettings("mirlond", "sniffer").status(), QSettings::FormatError);
     {
-        TRegistry Registry;
-        Registry.OpenKey(Key, true);
-        Registry.WriteString("def_adapter", "2");
-        Registry.WriteString("start", "TRUE");
+        TRegistry registry;
+        registry.OpenKey(Key, true);
+        registry.WriteString("def_adapter", "2");
+        registry.WriteString("start", "TRUE");
     }
     EXPECT_EQ(ReadBack("def_adapter"), "2");
     EXPECT_EQ(ReadBack("start"), "TRUE");
 
     // A write that fails is still one.
-    const SmallTmpfs Disk(64 * 1024);
-    if (!Disk.Mounted())
-        GTEST_SKIP() << Disk.WhyNot();
+    const SmallTmpfs disk(64 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.WhyNot();
+    }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(Disk.Path()));
-    QDir(QString::fromStdString(Disk.Path())).mkpath("mirlond");
-    PutBytes(Disk.Path() + "/mirlond/sniffer.conf", Malformed);
-    ASSERT_TRUE(Disk.MakeReadOnly());
-    TRegistry Registry;
-    Registry.OpenKey(Key, true);
-    EXPECT_EQ(MessageOf([&] { Registry.WriteString("def_adapter", "2"); }),
+                       QString::fromStdString(disk.Path()));
+    QDir(QString::fromStdString(disk.Path())).mkpath("mirlond");
+    PutBytes(disk.Path() + "/mirlond/sniffer.conf", malformed);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    TRegistry registry;
+    registry.OpenKey(Key, true);
+    EXPECT_EQ(MessageOf([&] { registry.WriteString("def_adapter", "2"); }),
               "Failed to set data for 'def_adapter'");
-    EXPECT_EQ(GetBytes(Disk.Path() + "/mirlond/sniffer.conf"), Malformed);
+    EXPECT_EQ(GetBytes(disk.Path() + "/mirlond/sniffer.conf"), malformed);
 }
 
 TEST_F(RegistryTest, OnlyTheUsersSoftwareKeysOpen) {
-    TRegistry Registry;
-    for (const char* Path : {"", "\\Software\\mirlond", "\\Hardware\\mirlond\\sniffer",
-                             "\\Software\\mirlond\\sniffer\\more"})
-        EXPECT_FALSE(Registry.OpenKey(Path, true)) << Path;
-    EXPECT_TRUE(Registry.OpenKey("Software\\mirlond\\sniffer", true));
+    TRegistry registry;
+    for (const char* path : {"", "\\Software\\mirlond", "\\Hardware\\mirlond\\sniffer",
+                             "\\Software\\mirlond\\sniffer\\more"}) {
+        EXPECT_FALSE(registry.OpenKey(path, true)) << path;
+    }
+    EXPECT_TRUE(registry.OpenKey("Software\\mirlond\\sniffer", true));
 }
 
 // The default adapter as the window reads it back and parses it.
@@ -186,14 +188,14 @@ TEST_F(RegistryTest, StoredDefaultAdapterTextsParseAsTheWindowNeeds) {
     const struct {
         const char* Stored;
         std::int32_t Index;
-    } Cases[] = {
+    } cases[] = {
         {"", 0},   {" ", 0},   {"0", 0}, {"2", 2},   {"-1", -1}, {" 3", 3},
         {"3 ", 3}, {"abc", 0}, {"-", 0}, {"-2x", 2}, {"$A", 10}, {"99999999999", 2147483647},
     };
-    TRegistry Registry;
-    Registry.OpenKey(Key, true);
-    for (const auto& Case : Cases) {
-        Registry.WriteString("def_adapter", Case.Stored);
+    TRegistry registry;
+    registry.OpenKey(Key, true);
+    for (const auto& Case : cases) {
+        registry.WriteString("def_adapter", Case.Stored);
         EXPECT_EQ(TextToNumber(ReadBack("def_adapter")), Case.Index) << '"' << Case.Stored << '"';
     }
 }

@@ -25,9 +25,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Runs the event loop until Ready holds; false after ten seconds.
-template <typename Ready>
-bool Until(Ready ready) {
-    return QTest::qWaitFor(ready, 10000);
+template <typename Predicate>
+bool Until(Predicate Ready) {
+    return QTest::qWaitFor(Ready, 10000);
 }
 
 struct TSeen {

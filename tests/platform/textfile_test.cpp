@@ -29,13 +29,14 @@ protected:
     std::string Get(const std::string& Name) const { return GetBytes(PathOf(Name)); }
 
     std::vector<std::string> ReadAll(const std::string& Name) const {
-        TextFile File;
-        File.Reset(PathOf(Name));
-        std::vector<std::string> Lines;
-        while (!File.Eof())
-            Lines.push_back(File.ReadLine());
-        File.Close();
-        return Lines;
+        TextFile file;
+        file.Reset(PathOf(Name));
+        std::vector<std::string> lines;
+        while (!file.Eof()) {
+            lines.push_back(file.ReadLine());
+        }
+        file.Close();
+        return lines;
     }
 
     QTemporaryDir Dir;
@@ -46,55 +47,57 @@ template <typename F>
 std::pair<int, std::string> ErrorOf(F Action) {
     try {
         Action();
-    } catch (const EInOutError& Error) {
-        return {Error.ErrorCode(), Error.Message()};
+    } catch (const EInOutError& error) {
+        return {error.ErrorCode(), error.Message()};
     }
     return {0, "no error"};
 }
 
 TEST_F(TextFileTest, WritesEveryLineWithCrLfAndReadsItBack) {
     const std::string Long(TextFile::BufferSize + 17, 'x');
-    std::vector<std::string> Lines = {"10.0.0.7", "74", "", Long};
-    for (int I = 0; I < 20000; ++I)
-        Lines.push_back(std::to_string(I));
+    std::vector<std::string> lines = {"10.0.0.7", "74", "", Long};
+    for (int i = 0; i < 20000; ++i) {
+        lines.push_back(std::to_string(i));
+    }
     {
-        TextFile File;
-        File.Rewrite(PathOf("out"));
-        for (const auto& Line : Lines)
-            File.WriteLine(Line);
-        File.Close();
+        TextFile file;
+        file.Rewrite(PathOf("out"));
+        for (const auto& line : lines) {
+            file.WriteLine(line);
+        }
+        file.Close();
     }
     EXPECT_EQ(Get("out").substr(0, 16), "10.0.0.7\r\n74\r\n\r\n");
-    EXPECT_EQ(ReadAll("out"), Lines);
+    EXPECT_EQ(ReadAll("out"), lines);
 }
 
 TEST_F(TextFileTest, RewriteEmptiesAnExistingFile) {
     Put("out", "old content\r\n");
-    TextFile File;
-    File.Rewrite(PathOf("out"));
-    File.Close();
+    TextFile file;
+    file.Rewrite(PathOf("out"));
+    file.Close();
     EXPECT_EQ(Get("out"), "");
 }
 
 TEST_F(TextFileTest, FlushWritesOutWhileOpenAndDestructionClosesTheRest) {
     {
-        TextFile File;
-        File.Rewrite(PathOf("out"));
-        File.WriteLine("a");
+        TextFile file;
+        file.Rewrite(PathOf("out"));
+        file.WriteLine("a");
         EXPECT_EQ(Get("out"), "");
-        File.Flush();
+        file.Flush();
         EXPECT_EQ(Get("out"), "a\r\n");
-        File.WriteLine("b");
+        file.WriteLine("b");
     }
     EXPECT_EQ(Get("out"), "a\r\nb\r\n");
 }
 
 TEST_F(TextFileTest, TakesCrLfLoneLfAndLoneCrAsLineEnds) {
-    const std::string AtBoundary(TextFile::BufferSize - 1, 'y');
+    const std::string atBoundary(TextFile::BufferSize - 1, 'y');
     const struct {
         std::string Bytes;
         std::vector<std::string> Lines;
-    } Cases[] = {
+    } cases[] = {
         {"", {}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb\n", {"a", "b"}},
@@ -104,10 +107,10 @@ TEST_F(TextFileTest, TakesCrLfLoneLfAndLoneCrAsLineEnds) {
         {"last without end", {"last without end"}},
         {"\r\n\r\n", {"", ""}},
         {" x \t\r\n", {" x \t"}},
-        {AtBoundary + "\r\nz", {AtBoundary, "z"}},
-        {AtBoundary + "\r", {AtBoundary}},
+        {atBoundary + "\r\nz", {atBoundary, "z"}},
+        {atBoundary + "\r", {atBoundary}},
     };
-    for (const auto& Case : Cases) {
+    for (const auto& Case : cases) {
         Put("in", Case.Bytes);
         EXPECT_EQ(ReadAll("in"), Case.Lines) << testing::PrintToString(Case.Bytes.substr(0, 20));
     }
@@ -115,91 +118,93 @@ TEST_F(TextFileTest, TakesCrLfLoneLfAndLoneCrAsLineEnds) {
 
 TEST_F(TextFileTest, ReadingAtTheEndYieldsTheEmptyLine) {
     Put("in", "only\r\n");
-    TextFile File;
-    File.Reset(PathOf("in"));
-    EXPECT_EQ(File.ReadLine(), "only");
-    EXPECT_TRUE(File.Eof());
-    EXPECT_EQ(File.ReadLine(), "");
+    TextFile file;
+    file.Reset(PathOf("in"));
+    EXPECT_EQ(file.ReadLine(), "only");
+    EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.ReadLine(), "");
 }
 
 TEST_F(TextFileTest, BlocksGiveTheBytesAsTheyStandAfterWhatLinesHaveTaken) {
-    const std::string Rest = "b\r\n" + std::string(TextFile::BufferSize * 2, 'z') + "\r";
-    Put("in", "a\r\n" + Rest);
+    const std::string rest = "b\r\n" + std::string(TextFile::BufferSize * 2, 'z') + "\r";
+    Put("in", "a\r\n" + rest);
     TextFile File;
     File.Reset(PathOf("in"));
     EXPECT_EQ(File.ReadLine(), "a");
-    std::string Read;
-    std::vector<char> Block(10000);
-    while (const std::size_t Size = File.ReadBlock(Block.data(), Block.size()))
-        Read.append(Block.data(), Size);
-    EXPECT_EQ(Read, Rest);
+    std::string read;
+    std::vector<char> block(10000);
+    while (const std::size_t size = File.ReadBlock(block.data(), block.size())) {
+        read.append(block.data(), size);
+    }
+    EXPECT_EQ(read, rest);
     EXPECT_TRUE(File.Eof());
     File.Close();
-    EXPECT_EQ(ErrorOf([&] { File.ReadBlock(Block.data(), Block.size()); }).first, 103);
+    EXPECT_EQ(ErrorOf([&] { File.ReadBlock(block.data(), block.size()); }).first, 103);
 }
 
 TEST_F(TextFileTest, FailingOpensRaiseTheirCodeAndMessage) {
     Put("plain", "x");
     const std::string TooLong = PathOf(std::string(300, 'n'));
     using Result = std::pair<int, std::string>;
-    TextFile File;
-    EXPECT_EQ(ErrorOf([&] { File.Reset(PathOf("missing")); }), Result(2, "File not found"));
-    EXPECT_EQ(ErrorOf([&] { File.Rewrite(PathOf("no/such/dir")); }), Result(2, "File not found"));
-    EXPECT_EQ(ErrorOf([&] { File.Rewrite(TooLong); }), Result(3, "Invalid filename"));
+    TextFile file;
+    EXPECT_EQ(ErrorOf([&] { file.Reset(PathOf("missing")); }), Result(2, "File not found"));
+    EXPECT_EQ(ErrorOf([&] { file.Rewrite(PathOf("no/such/dir")); }), Result(2, "File not found"));
+    EXPECT_EQ(ErrorOf([&] { file.Rewrite(TooLong); }), Result(3, "Invalid filename"));
     // Permission bits do not stop root; these kernel files refuse root too.
-    EXPECT_EQ(ErrorOf([&] { File.Rewrite("/proc/sys/kernel/ostype"); }),
+    EXPECT_EQ(ErrorOf([&] { file.Rewrite("/proc/sys/kernel/ostype"); }),
               Result(5, "File access denied"));
-    EXPECT_EQ(ErrorOf([&] { File.Reset("/proc/sys/vm/drop_caches"); }),
+    EXPECT_EQ(ErrorOf([&] { file.Reset("/proc/sys/vm/drop_caches"); }),
               Result(5, "File access denied"));
-    EXPECT_EQ(ErrorOf([&] { File.Reset(PathOf("plain/under")); }), Result(20, "I/O error 20"));
-    EXPECT_EQ(ErrorOf([&] { File.Reset(Dir.path().toStdString()); }), Result(21, "I/O error 21"));
-    EXPECT_FALSE(File.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { file.Reset(PathOf("plain/under")); }), Result(20, "I/O error 20"));
+    EXPECT_EQ(ErrorOf([&] { file.Reset(Dir.path().toStdString()); }), Result(21, "I/O error 21"));
+    EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(TextFileTest, OpeningBeyondTheDescriptorLimitIsTooManyOpenFiles) {
     Put("in", "x");
-    rlimit Old{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Old), 0);
-    const int Lowest = dup(0);
-    ASSERT_GE(Lowest, 0);
-    close(Lowest);
-    rlimit Tight = Old;
-    Tight.rlim_cur = static_cast<rlim_t>(Lowest);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Tight), 0);
-    TextFile File;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    TextFile file;
     // Looked at only once the limit is back: the sanitizers need descriptors to inspect it.
-    std::exception_ptr Raised;
+    std::exception_ptr raised;
     try {
-        File.Reset(PathOf("in"));
+        file.Reset(PathOf("in"));
     } catch (...) {
-        Raised = std::current_exception();
+        raised = std::current_exception();
     }
-    setrlimit(RLIMIT_NOFILE, &Old);
+    setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_EQ(ErrorOf([&] {
-                  if (Raised)
-                      std::rethrow_exception(Raised);
+                  if (raised)
+                      std::rethrow_exception(raised);
               }),
               std::make_pair(4, std::string("Too many open files")));
 }
 
 TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
-    const SmallTmpfs Disk(16 * 1024);
-    if (!Disk.Mounted())
-        GTEST_SKIP() << Disk.WhyNot();
-    ASSERT_TRUE(Disk.Fill());
-    const std::string Full = Disk.Path() + "/out";
-    TextFile File;
-    File.Rewrite(Full);
-    File.WriteLine("buffered");
-    EXPECT_EQ(ErrorOf([&] { File.Flush(); }), std::make_pair(101, std::string("Disk full")));
+    const SmallTmpfs disk(16 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.WhyNot();
+    }
+    ASSERT_TRUE(disk.Fill());
+    const std::string full = disk.Path() + "/out";
+    TextFile file;
+    file.Rewrite(full);
+    file.WriteLine("buffered");
+    EXPECT_EQ(ErrorOf([&] { file.Flush(); }), std::make_pair(101, std::string("Disk full")));
     // The unwritten line is kept, so the close fails as well and still closes.
-    EXPECT_EQ(ErrorOf([&] { File.Close(); }), std::make_pair(101, std::string("Disk full")));
-    EXPECT_FALSE(File.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { file.Close(); }), std::make_pair(101, std::string("Disk full")));
+    EXPECT_FALSE(file.IsOpen());
 
-    File.Rewrite(Full);
+    file.Rewrite(full);
     const std::string Block(TextFile::BufferSize / 2, 'b');
-    File.WriteLine(Block);
-    EXPECT_EQ(ErrorOf([&] { File.WriteLine(Block); }).first, 101);
+    file.WriteLine(Block);
+    EXPECT_EQ(ErrorOf([&] { file.WriteLine(Block); }).first, 101);
 }
 
 // The report and the text exports open their files here. Each action runs in a
@@ -207,34 +212,35 @@ TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
 // /dev/zero would read until memory runs out.
 TEST_F(TextFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
     using namespace std::chrono_literals;
-    const std::string Denied = "File access denied";
+    const std::string denied = "File access denied";
     const struct {
         TSpecial Kind;
         std::string Reset;
         std::string Rewrite;
-    } Cases[] = {
-        {TSpecial::Fifo, Denied, Denied},
-        {TSpecial::DevZero, Denied, Denied},
+    } cases[] = {
+        {TSpecial::Fifo, denied, denied},
+        {TSpecial::DevZero, denied, denied},
         {TSpecial::Directory, "I/O error 21", "I/O error 21"},
-        {TSpecial::DanglingLink, "File not found", Denied},
-        {TSpecial::ReadOnly, "no error", Denied},
+        {TSpecial::DanglingLink, "File not found", denied},
+        {TSpecial::ReadOnly, "no error", denied},
     };
-    const std::string Name = PathOf("report.data");
-    for (const auto& Case : Cases) {
+    const std::string name = PathOf("report.data");
+    for (const auto& Case : cases) {
         SCOPED_TRACE(static_cast<int>(Case.Kind));
         std::filesystem::remove_all(Dir.path().toStdString());
         std::filesystem::create_directory(Dir.path().toStdString());
-        MakeSpecial(Case.Kind, Name);
-        const std::string Before = WhatIsAt(Name);
-        const auto ReadWhole = [&] {
-            TextFile File;
-            File.Reset(Name);
-            while (!File.Eof())
-                File.ReadLine();
+        MakeSpecial(Case.Kind, name);
+        const std::string before = WhatIsAt(name);
+        const auto readWhole = [&] {
+            TextFile file;
+            file.Reset(name);
+            while (!file.Eof()) {
+                file.ReadLine();
+            }
         };
-        EXPECT_EQ(MessageWithin(2s, ReadWhole), Case.Reset);
-        EXPECT_EQ(MessageWithin(2s, [&] { TextFile().Rewrite(Name); }), Case.Rewrite);
-        EXPECT_EQ(WhatIsAt(Name), Before);
+        EXPECT_EQ(MessageWithin(2s, readWhole), Case.Reset);
+        EXPECT_EQ(MessageWithin(2s, [&] { TextFile().Rewrite(name); }), Case.Rewrite);
+        EXPECT_EQ(WhatIsAt(name), before);
     }
 }
 
@@ -242,10 +248,10 @@ TEST_F(TextFileTest, RewriteKeepsTheFilesModeAndItsLink) {
     Put("target", "old content\r\n");
     ASSERT_EQ(::chmod(PathOf("target").c_str(), 0640), 0);
     std::filesystem::create_symlink("target", PathOf("link"));
-    TextFile File;
-    File.Rewrite(PathOf("link"));
-    File.WriteLine("new");
-    File.Close();
+    TextFile file;
+    file.Rewrite(PathOf("link"));
+    file.WriteLine("new");
+    file.Close();
     EXPECT_TRUE(std::filesystem::is_symlink(PathOf("link")));
     EXPECT_EQ(Get("target"), "new\r\n");
     EXPECT_EQ(std::filesystem::status(PathOf("target")).permissions(),
@@ -254,13 +260,13 @@ TEST_F(TextFileTest, RewriteKeepsTheFilesModeAndItsLink) {
 
 TEST_F(TextFileTest, OperationsOnAClosedFileOrAgainstItsDirectionFail) {
     Put("in", "x\r\n");
-    TextFile File;
-    EXPECT_EQ(ErrorOf([&] { File.WriteLine("x"); }).first, 103);
-    EXPECT_EQ(ErrorOf([&] { File.Close(); }).second, "I/O error 103");
-    File.Reset(PathOf("in"));
-    EXPECT_EQ(ErrorOf([&] { File.WriteLine("x"); }).first, 105);
-    File.Rewrite(PathOf("out"));
-    EXPECT_EQ(ErrorOf([&] { File.ReadLine(); }).first, 104);
+    TextFile file;
+    EXPECT_EQ(ErrorOf([&] { file.WriteLine("x"); }).first, 103);
+    EXPECT_EQ(ErrorOf([&] { file.Close(); }).second, "I/O error 103");
+    file.Reset(PathOf("in"));
+    EXPECT_EQ(ErrorOf([&] { file.WriteLine("x"); }).first, 105);
+    file.Rewrite(PathOf("out"));
+    EXPECT_EQ(ErrorOf([&] { file.ReadLine(); }).first, 104);
 }
 
 } // namespace

@@ -21,19 +21,19 @@ namespace {
 
 // Runs the event loop itself, not a loop of processEvents and sleeps, until
 // Ready holds; false after Timeout.
-template <typename Ready>
-bool RunUntil(Ready ready, std::chrono::milliseconds Timeout = 60s) {
+template <typename Predicate>
+bool RunUntil(Predicate Ready, std::chrono::milliseconds Timeout = 60s) {
     QEventLoop loop;
     QTimer poll;
     const auto deadline = std::chrono::steady_clock::now() + Timeout;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (ready() || std::chrono::steady_clock::now() > deadline) {
+        if (Ready() || std::chrono::steady_clock::now() > deadline) {
             loop.quit();
         }
     });
     poll.start(1);
     loop.exec();
-    return ready();
+    return Ready();
 }
 
 class BodyThread : public TThread {
@@ -62,12 +62,12 @@ protected:
 // that the spinning, the posted wake-up and both sleeps are all passed
 // through: none may be lost or run twice or out of order.
 TEST_F(Thread, EveryHandOverRunsOnceInOrderOnTheMainThread) {
-    constexpr int Count = 100000;
+    constexpr int count = 100000;
     std::vector<int> ran;
-    ran.reserve(Count);
+    ran.reserve(count);
     bool onMainThread = true;
     BodyThread thread([&](BodyThread&) {
-        for (int i = 0; i < Count; ++i) {
+        for (int i = 0; i < count; ++i) {
             if (i % 10000 == 1) {
                 std::this_thread::sleep_for(3ms); // the main thread returns to its loop
             }
@@ -83,8 +83,8 @@ TEST_F(Thread, EveryHandOverRunsOnceInOrderOnTheMainThread) {
     thread.Resume();
     ASSERT_TRUE(RunUntil([&] { return thread.Finished(); }));
     thread.WaitFor();
-    ASSERT_EQ(ran.size(), size_t{Count});
-    for (int i = 0; i < Count; ++i) {
+    ASSERT_EQ(ran.size(), size_t{count});
+    for (int i = 0; i < count; ++i) {
         ASSERT_EQ(ran[i], i);
     }
     EXPECT_TRUE(onMainThread);
@@ -137,8 +137,8 @@ TEST_F(Thread, CreatedSuspendedAndStoppedByTheFlag) {
     EXPECT_FALSE(ran);
 
     int rounds = 0;
-    auto looping = std::make_unique<BodyThread>([&](BodyThread& self) {
-        while (!self.Terminated()) {
+    auto looping = std::make_unique<BodyThread>([&](BodyThread& Self) {
+        while (!Self.Terminated()) {
             TThread::Synchronize([&] { ++rounds; });
         }
     });

@@ -30,9 +30,10 @@ TEST(ErrorBox, AddsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
         {"path/", "path/."},
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ErrorBoxText(QString::fromUtf8(c.Message)), QString::fromUtf8(c.Shown))
             << c.Message;
+    }
 }
 
 struct ShownBox {

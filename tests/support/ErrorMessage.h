@@ -9,8 +9,8 @@ template <typename F>
 std::string MessageOf(F Action) {
     try {
         Action();
-    } catch (const Exception& Error) {
-        return Error.Message();
+    } catch (const Exception& error) {
+        return error.Message();
     }
     return "no error";
 }

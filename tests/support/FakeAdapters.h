@@ -11,8 +11,9 @@
 // eth0, eth1, ... Count names.
 inline std::vector<std::string> AdapterNames(int Count) {
     std::vector<std::string> names;
-    for (int i = 0; i < Count; ++i)
+    for (int i = 0; i < Count; ++i) {
         names.push_back("eth" + std::to_string(i));
+    }
     return names;
 }
 

@@ -20,7 +20,7 @@ public:
     TFifoWatchdog& operator=(const TFifoWatchdog&) = delete;
     ~TFifoWatchdog() {
         {
-            const std::lock_guard Lock(FMutex);
+            const std::lock_guard lock(FMutex);
             FDone = true;
         }
         FWake.notify_all();
@@ -32,16 +32,18 @@ public:
 
 private:
     void Watch(std::chrono::milliseconds Limit) {
-        std::unique_lock Lock(FMutex);
-        if (FWake.wait_for(Lock, Limit, [this] { return FDone; }))
+        std::unique_lock lock(FMutex);
+        if (FWake.wait_for(lock, Limit, [this] { return FDone; })) {
             return;
+        }
         FFired = true;
         // Both ends at once free a reader and a writer alike; again and
         // again, for every open that may come.
-        while (!FWake.wait_for(Lock, std::chrono::milliseconds(10), [this] { return FDone; })) {
-            const int Fd = ::open(FFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            if (Fd >= 0)
-                ::close(Fd);
+        while (!FWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return FDone; })) {
+            const int fd = ::open(FFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
     }
 

@@ -10,6 +10,6 @@ inline void PutBytes(const std::string& FileName, const std::string& Bytes) {
 }
 
 inline std::string GetBytes(const std::string& FileName) {
-    std::ifstream In(FileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), {}};
+    std::ifstream in(FileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }

@@ -18,26 +18,26 @@ inline constexpr Mac LocalMac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
 inline constexpr Mac PeerMac{0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
 inline constexpr Mac Broadcast{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-inline void PutWord(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
+inline void PutWord(Bytes& B, uint32_t V) {
+    B.push_back(static_cast<uint8_t>(V >> 8));
+    B.push_back(static_cast<uint8_t>(V));
 }
 
-inline void PutLong(Bytes& b, uint32_t v) {
-    PutWord(b, v >> 16);
-    PutWord(b, v & 0xFFFF);
+inline void PutLong(Bytes& B, uint32_t V) {
+    PutWord(B, V >> 16);
+    PutWord(B, V & 0xFFFF);
 }
 
-inline Bytes Append(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+inline Bytes Append(Bytes A, const Bytes& B) {
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
 }
 
-inline Bytes Ethernet(const Mac& dst, const Mac& src, uint16_t type, const Bytes& payload = {}) {
-    Bytes b(dst.begin(), dst.end());
-    b.insert(b.end(), src.begin(), src.end());
-    PutWord(b, type);
-    return Append(b, payload);
+inline Bytes Ethernet(const Mac& Dst, const Mac& Src, uint16_t Type, const Bytes& Payload = {}) {
+    Bytes b(Dst.begin(), Dst.end());
+    b.insert(b.end(), Src.begin(), Src.end());
+    PutWord(b, Type);
+    return Append(b, Payload);
 }
 
 struct IPv4Header {
@@ -48,55 +48,55 @@ struct IPv4Header {
     uint16_t totalLength = 0; // 0: header and payload
 };
 
-inline Bytes IP(const IPv4Header& h, const Bytes& payload) {
-    const auto headerSize = static_cast<uint8_t>(20 + h.options.size());
+inline Bytes IP(const IPv4Header& H, const Bytes& Payload) {
+    const auto headerSize = static_cast<uint8_t>(20 + H.options.size());
     Bytes b{static_cast<uint8_t>(0x40 | (headerSize / 4)), 0};
-    PutWord(b, h.totalLength != 0 ? h.totalLength : headerSize + payload.size());
+    PutWord(b, H.totalLength != 0 ? H.totalLength : headerSize + Payload.size());
     PutLong(b, 0x12344000);
     b.push_back(64);
-    b.push_back(h.protocol);
+    b.push_back(H.protocol);
     PutWord(b, 0);
-    b.insert(b.end(), h.source.begin(), h.source.end());
-    b.insert(b.end(), h.dest.begin(), h.dest.end());
-    b = Append(b, h.options);
-    return Append(b, payload);
+    b.insert(b.end(), H.source.begin(), H.source.end());
+    b.insert(b.end(), H.dest.begin(), H.dest.end());
+    b = Append(b, H.options);
+    return Append(b, Payload);
 }
 
-inline Bytes TCP(uint16_t sport, uint16_t dport, uint32_t seq, uint32_t ack, uint8_t flags,
-                 const Bytes& data = {}) {
+inline Bytes TCP(uint16_t Sport, uint16_t Dport, uint32_t Seq, uint32_t Ack, uint8_t Flags,
+                 const Bytes& Data = {}) {
     Bytes b;
-    PutWord(b, sport);
-    PutWord(b, dport);
-    PutLong(b, seq);
-    PutLong(b, ack);
+    PutWord(b, Sport);
+    PutWord(b, Dport);
+    PutLong(b, Seq);
+    PutLong(b, Ack);
     b.push_back(0x50);
-    b.push_back(flags);
+    b.push_back(Flags);
     PutWord(b, 65535);
     PutLong(b, 0);
-    return Append(b, data);
+    return Append(b, Data);
 }
 
-inline Bytes UDP(uint16_t sport, uint16_t dport, const Bytes& data = {}) {
+inline Bytes UDP(uint16_t Sport, uint16_t Dport, const Bytes& Data = {}) {
     Bytes b;
-    PutWord(b, sport);
-    PutWord(b, dport);
-    PutWord(b, 8 + data.size());
+    PutWord(b, Sport);
+    PutWord(b, Dport);
+    PutWord(b, 8 + Data.size());
     PutWord(b, 0);
-    return Append(b, data);
+    return Append(b, Data);
 }
 
-inline Bytes ICMP(uint8_t type, uint8_t code, const Bytes& data = {}) {
-    Bytes b{type, code, 0, 0};
+inline Bytes ICMP(uint8_t Type, uint8_t Code, const Bytes& Data = {}) {
+    Bytes b{Type, Code, 0, 0};
     PutLong(b, 0x00010001);
-    return Append(b, data);
+    return Append(b, Data);
 }
 
 // The capture buffer: 1521 bytes, the frame at its start, zero after it.
 struct CaptureBuffer {
     std::array<uint8_t, 1521> bytes{};
 
-    explicit CaptureBuffer(const Bytes& frame) {
-        std::copy_n(frame.begin(), std::min(frame.size(), size_t{1520}), bytes.begin());
+    explicit CaptureBuffer(const Bytes& Frame) {
+        std::copy_n(Frame.begin(), std::min(Frame.size(), size_t{1520}), bytes.begin());
     }
     const uint8_t* data() const { return bytes.data(); }
 };

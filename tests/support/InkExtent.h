@@ -7,14 +7,14 @@
 
 // The lowest and the rightmost pixel that is not white, or -1.
 inline std::pair<int, int> InkExtent(const QImage& Image) {
-    int Bottom = -1, Right = -1;
-    for (int Y = 0; Y < Image.height(); ++Y) {
-        for (int X = 0; X < Image.width(); ++X) {
-            if (Image.pixel(X, Y) != qRgb(255, 255, 255)) {
-                Bottom = Y;
-                Right = std::max(Right, X);
+    int bottom = -1, right = -1;
+    for (int y = 0; y < Image.height(); ++y) {
+        for (int x = 0; x < Image.width(); ++x) {
+            if (Image.pixel(x, y) != qRgb(255, 255, 255)) {
+                bottom = y;
+                right = std::max(right, x);
             }
         }
     }
-    return {Bottom, Right};
+    return {bottom, right};
 }

@@ -34,8 +34,9 @@ public:
     TModalAnswer(const TModalAnswer&) = delete;
     TModalAnswer& operator=(const TModalAnswer&) = delete;
     ~TModalAnswer() {
-        if (!FHandlers.empty())
+        if (!FHandlers.empty()) {
             ADD_FAILURE() << "the expected modal window did not come up";
+        }
     }
 
     void SetAnswer(QMessageBox::StandardButton Answer) { FAnswer = Answer; }
@@ -44,8 +45,9 @@ public:
     // The texts of the boxes, in order.
     QStringList Texts() const {
         QStringList texts;
-        for (const TShownBox& box : FBoxes)
+        for (const TShownBox& box : FBoxes) {
             texts.append(box.Text);
+        }
         return texts;
     }
 
@@ -53,8 +55,8 @@ public:
     template <typename T>
     void Answer(std::function<void(T&)> Handler) {
         FHandlers.push_back({[](QWidget& Modal) { return qobject_cast<T*>(&Modal) != nullptr; },
-                             [Handler = std::move(Handler)](QWidget& Modal) {
-                                 Handler(*qobject_cast<T*>(&Modal));
+                             [handler = std::move(Handler)](QWidget& Modal) {
+                                 handler(*qobject_cast<T*>(&Modal));
                              }});
     }
 
@@ -67,22 +69,25 @@ private:
 
     void AnswerOpenModal() {
         QWidget* const modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || modal == FAnswering)
+        if (modal == nullptr || !modal->isVisible() || modal == FAnswering) {
             return;
+        }
         if (auto* const box = qobject_cast<QMessageBox*>(modal)) {
             AnswerBox(*box);
             return;
         }
-        if (TakeHandler(*modal))
+        if (TakeHandler(*modal)) {
             return;
+        }
         CloseUnanswered(*modal);
     }
 
     void AnswerBox(QMessageBox& Box) {
         FBoxes.push_back({Box.windowTitle(), Box.text(), Box.icon(), Box.standardButtons()});
         QAbstractButton* button = Box.button(FAnswer);
-        if (button == nullptr)
+        if (button == nullptr) {
             button = Box.button(QMessageBox::Ok);
+        }
         button->click();
     }
 
@@ -92,8 +97,9 @@ private:
         const auto fitting =
             std::find_if(FHandlers.begin(), FHandlers.end(),
                          [&](const THandler& Handler) { return Handler.Fits(Modal); });
-        if (fitting == FHandlers.end())
+        if (fitting == FHandlers.end()) {
             return false;
+        }
         const THandler handler = *fitting;
         FHandlers.erase(fitting);
         FAnswering = &Modal;
@@ -108,8 +114,9 @@ private:
             FUnansweredFor.start();
             return;
         }
-        if (FUnansweredFor.elapsed() < UnansweredMs)
+        if (FUnansweredFor.elapsed() < UnansweredMs) {
             return;
+        }
         ADD_FAILURE() << "an unanswered modal window: " << Modal.metaObject()->className();
         Modal.close();
     }

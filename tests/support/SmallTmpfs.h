@@ -21,8 +21,8 @@ public:
             FWhyNot = "cannot make a private mount namespace";
             return;
         }
-        const std::string Options = "size=" + std::to_string(Bytes) + ",mode=0755";
-        if (::mount("tmpfs", Path().c_str(), "tmpfs", 0, Options.c_str()) != 0) {
+        const std::string options = "size=" + std::to_string(Bytes) + ",mode=0755";
+        if (::mount("tmpfs", Path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
             FWhyNot = "cannot mount a tmpfs";
             return;
         }
@@ -31,24 +31,26 @@ public:
     SmallTmpfs(const SmallTmpfs&) = delete;
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
     ~SmallTmpfs() {
-        if (FMounted)
+        if (FMounted) {
             ::umount2(Path().c_str(), MNT_DETACH);
+        }
     }
 
     bool Mounted() const { return FMounted; }
     // Takes up every free byte with a file of its own, so that the next write
     // anywhere on it fails with a full disk.
     bool Fill() const {
-        const std::string Filler = Path() + "/.filler";
-        std::FILE* File = std::fopen(Filler.c_str(), "wb");
-        if (File == nullptr)
+        const std::string filler = Path() + "/.filler";
+        std::FILE* file = std::fopen(filler.c_str(), "wb");
+        if (file == nullptr) {
             return false;
-        std::setvbuf(File, nullptr, _IONBF, 0);
-        const std::string Block(4096, 'f');
-        while (std::fwrite(Block.data(), 1, Block.size(), File) == Block.size()) {
         }
-        std::fwrite(Block.data(), 1, 1, File);
-        std::fclose(File);
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+        }
+        std::fwrite(block.data(), 1, 1, file);
+        std::fclose(file);
         return true;
     }
     // Nothing can be created or changed on it from then on, not even by root.
@@ -63,10 +65,10 @@ private:
     // Once per process: later mounts stay in this thread's own namespace and
     // never reach the host's.
     static bool EnterPrivateNamespace() {
-        static const bool Entered =
+        static const bool entered =
             ::unshare(CLONE_NEWNS) == 0 &&
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        return Entered;
+        return entered;
     }
 
     QTemporaryDir FDir;

@@ -53,15 +53,18 @@ inline void MakeSpecial(TSpecial Kind, const std::string& FileName) {
 // and the names beside it.
 inline std::string WhatIsAt(const std::string& FileName) {
     namespace fs = std::filesystem;
-    struct stat Info {};
-    if (::lstat(FileName.c_str(), &Info) != 0)
+    struct stat info {};
+    if (::lstat(FileName.c_str(), &info) != 0) {
         return "nothing";
-    std::string Text = std::to_string(Info.st_mode);
-    if (S_ISLNK(Info.st_mode))
-        Text += " -> " + fs::read_symlink(FileName).string();
-    else if (S_ISREG(Info.st_mode))
-        Text += " " + GetBytes(FileName);
-    for (const auto& Entry : fs::directory_iterator(fs::path(FileName).parent_path()))
-        Text += " | " + Entry.path().filename().string();
-    return Text;
+    }
+    std::string text = std::to_string(info.st_mode);
+    if (S_ISLNK(info.st_mode)) {
+        text += " -> " + fs::read_symlink(FileName).string();
+    } else if (S_ISREG(info.st_mode)) {
+        text += " " + GetBytes(FileName);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(FileName).parent_path())) {
+        text += " | " + entry.path().filename().string();
+    }
+    return text;
 }

@@ -9,8 +9,9 @@
 int main(int argc, char** argv) {
     const QTemporaryDir home;
     setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // also when ctest lists the tests
+    }
     const QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     testing::InitGoogleTest(&argc, argv);

@@ -26,42 +26,45 @@
 // which need theirs unbounded, so that an endless read ends soon.
 template <typename F>
 std::string MessageWithin(std::chrono::milliseconds Limit, F Action) {
-    int Pipe[2];
-    if (::pipe(Pipe) != 0)
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
         return "no pipe";
-    const pid_t Child = ::fork();
-    if (Child < 0)
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
         return "no child";
-    if (Child == 0) {
-        ::close(Pipe[0]);
+    }
+    if (child == 0) {
+        ::close(pipe[0]);
 #ifndef WITHIN_TIME_SANITIZED
-        const rlimit Memory{1L << 30, 1L << 30};
-        ::setrlimit(RLIMIT_AS, &Memory);
+        const rlimit memory{1L << 30, 1L << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
 #endif
-        const std::string Message = MessageOf(Action);
-        [[maybe_unused]] const ssize_t Written = ::write(Pipe[1], Message.data(), Message.size());
+        const std::string message = MessageOf(Action);
+        [[maybe_unused]] const ssize_t written = ::write(pipe[1], message.data(), message.size());
         ::_exit(0);
     }
-    ::close(Pipe[1]);
-    std::string Message;
-    const auto Deadline = std::chrono::steady_clock::now() + Limit;
+    ::close(pipe[1]);
+    std::string message;
+    const auto deadline = std::chrono::steady_clock::now() + Limit;
     for (;;) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Deadline - std::chrono::steady_clock::now());
-        pollfd Ready{Pipe[0], POLLIN, 0};
-        if (Left.count() <= 0 || ::poll(&Ready, 1, static_cast<int>(Left.count())) <= 0) {
-            Message = "hung";
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{pipe[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+            message = "hung";
             break;
         }
-        char Block[512];
-        const ssize_t Read = ::read(Pipe[0], Block, sizeof Block);
-        if (Read <= 0)
+        char block[512];
+        const ssize_t read = ::read(pipe[0], block, sizeof block);
+        if (read <= 0) {
             break;
-        Message.append(Block, static_cast<std::size_t>(Read));
+        }
+        message.append(block, static_cast<std::size_t>(read));
     }
-    ::close(Pipe[0]);
-    ::kill(Child, SIGKILL);
-    int Status = 0;
-    ::waitpid(Child, &Status, 0);
-    return Message;
+    ::close(pipe[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return message;
 }

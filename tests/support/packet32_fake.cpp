@@ -105,12 +105,12 @@ void Misused(Library& L, Call Which, const std::string& What) {
 
 bool Known(Library& L, const TPacketAdapter* Handle) {
     return std::any_of(L.handles.begin(), L.handles.end(),
-                       [&](const auto& h) { return h.get() == Handle; });
+                       [&](const auto& H) { return H.get() == Handle; });
 }
 
 bool Known(Library& L, const TPacketRecord* Record) {
     return std::any_of(L.records.begin(), L.records.end(),
-                       [&](const auto& r) { return r.get() == Record; });
+                       [&](const auto& R) { return R.get() == Record; });
 }
 
 // A handle the adapter calls may use: given out and not closed.
@@ -139,25 +139,25 @@ void Deliver(Library& L, TPacketRecord& Record, const Delivery& D, uint32_t* Byt
 } // namespace
 
 void Reset() {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.adapters.clear();
-    L.failing.clear();
-    L.queue.clear();
-    L.onClose.reset();
-    L.log.clear();
-    L.lastBuffer.clear();
-    L.misuse.clear();
-    L.handles.clear();
-    L.records.clear();
-    L.receivesWaiting = 0;
-    L.delivered = 0;
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.adapters.clear();
+    l.failing.clear();
+    l.queue.clear();
+    l.onClose.reset();
+    l.log.clear();
+    l.lastBuffer.clear();
+    l.misuse.clear();
+    l.handles.clear();
+    l.records.clear();
+    l.receivesWaiting = 0;
+    l.delivered = 0;
 }
 
 void SetAdapters(const std::vector<Adapter>& Adapters) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.adapters = Adapters;
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.adapters = Adapters;
 }
 
 void SetAdapterNames(const std::vector<std::string>& Names) {
@@ -171,54 +171,54 @@ void SetAdapterNames(const std::vector<std::string>& Names) {
 }
 
 void Fail(Call Which, const std::string& Error) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.failing[Which] = Error;
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.failing[Which] = Error;
 }
 
 void Succeed(Call Which) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.failing.erase(Which);
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.failing.erase(Which);
 }
 
 void QueueFrame(const Bytes& Frame, uint32_t WireLength) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.queue.push_back({Frame, WireLength, std::nullopt});
-    L.changed.notify_all();
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.queue.push_back({Frame, WireLength, std::nullopt});
+    l.changed.notify_all();
 }
 
 void QueueFailure(const std::string& Error) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.queue.push_back({{}, 0, Error});
-    L.changed.notify_all();
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.queue.push_back({{}, 0, Error});
+    l.changed.notify_all();
 }
 
 void DeliverOnClose(const Bytes& Frame) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.onClose = Delivery{Frame, 0, std::nullopt};
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.onClose = Delivery{Frame, 0, std::nullopt};
 }
 
 bool WaitForReceiveWaiting(std::chrono::milliseconds Timeout) {
-    Library& L = Lib();
-    std::unique_lock lock(L.mutex);
-    return L.changed.wait_for(lock, Timeout,
-                              [&] { return L.receivesWaiting > 0 && L.queue.empty(); });
+    Library& l = Lib();
+    std::unique_lock lock(l.mutex);
+    return l.changed.wait_for(lock, Timeout,
+                              [&] { return l.receivesWaiting > 0 && l.queue.empty(); });
 }
 
 bool WaitForDelivered(int Count, std::chrono::milliseconds Timeout) {
-    Library& L = Lib();
-    std::unique_lock lock(L.mutex);
-    return L.changed.wait_for(lock, Timeout, [&] { return L.delivered >= Count; });
+    Library& l = Lib();
+    std::unique_lock lock(l.mutex);
+    return l.changed.wait_for(lock, Timeout, [&] { return l.delivered >= Count; });
 }
 
 std::vector<std::string> Log() {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    return L.log;
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    return l.log;
 }
 
 std::vector<std::string> LogWithoutReceives() {
@@ -228,44 +228,44 @@ std::vector<std::string> LogWithoutReceives() {
 }
 
 void Note(const std::string& Entry) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.log.push_back(Entry);
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.log.push_back(Entry);
 }
 
 int Count(Call Which) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
     const std::string name = CallName(Which);
     return static_cast<int>(std::count_if(
-        L.log.begin(), L.log.end(), [&](const auto& entry) { return entry.rfind(name, 0) == 0; }));
+        l.log.begin(), l.log.end(), [&](const auto& Entry) { return Entry.rfind(name, 0) == 0; }));
 }
 
 const void* LastBuffer(Call Which) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    const auto found = L.lastBuffer.find(Which);
-    return found != L.lastBuffer.end() ? found->second : nullptr;
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    const auto found = l.lastBuffer.find(Which);
+    return found != l.lastBuffer.end() ? found->second : nullptr;
 }
 
 int OpenAdapters() {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    return static_cast<int>(std::count_if(L.handles.begin(), L.handles.end(),
-                                          [](const auto& h) { return !h->closed; }));
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    return static_cast<int>(std::count_if(l.handles.begin(), l.handles.end(),
+                                          [](const auto& H) { return !H->closed; }));
 }
 
 int LivePackets() {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
     return static_cast<int>(
-        std::count_if(L.records.begin(), L.records.end(), [](const auto& r) { return !r->freed; }));
+        std::count_if(l.records.begin(), l.records.end(), [](const auto& R) { return !R->freed; }));
 }
 
 std::vector<std::string> Misuse() {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    return L.misuse;
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    return l.misuse;
 }
 
 } // namespace packet32_fake
@@ -273,45 +273,45 @@ std::vector<std::string> Misuse() {
 using namespace packet32_fake;
 
 uint32_t PacketGetAdapterNames(TTovakAdapterRecord* Records, int32_t Count, int32_t* AdapterCount) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    if (Enter(L, Call::GetAdapterNames, std::to_string(Count))) {
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    if (Enter(l, Call::GetAdapterNames, std::to_string(Count))) {
         return 0;
     }
-    const size_t filled = std::min<size_t>(L.adapters.size(), std::max(Count, 0));
+    const size_t filled = std::min<size_t>(l.adapters.size(), std::max(Count, 0));
     for (size_t i = 0; i < filled; ++i) {
         TTovakAdapterRecord& record = Records[i];
         std::fill(std::begin(record.Reserved), std::end(record.Reserved), uint8_t{0xA5});
         std::fill(std::begin(record.Name), std::end(record.Name), '\0');
-        L.adapters[i].name.copy(record.Name, sizeof record.Name - 1);
+        l.adapters[i].name.copy(record.Name, sizeof record.Name - 1);
     }
-    *AdapterCount = static_cast<int32_t>(L.adapters.size());
+    *AdapterCount = static_cast<int32_t>(l.adapters.size());
     return ListingSuccess;
 }
 
 PAdapter PacketOpenAdapter(const TTovakAdapterRecord* Record) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
     const std::string name(Record->Name, strnlen(Record->Name, sizeof Record->Name));
-    if (Enter(L, Call::OpenAdapter, name)) {
+    if (Enter(l, Call::OpenAdapter, name)) {
         return nullptr;
     }
-    const auto found = std::find_if(L.adapters.begin(), L.adapters.end(),
-                                    [&](const Adapter& a) { return a.name == name; });
-    if (found == L.adapters.end()) {
+    const auto found = std::find_if(l.adapters.begin(), l.adapters.end(),
+                                    [&](const Adapter& A) { return A.name == name; });
+    if (found == l.adapters.end()) {
         lastError = "no such device";
         return nullptr;
     }
-    L.handles.push_back(std::make_unique<TPacketAdapter>(TPacketAdapter{*found, false}));
-    return L.handles.back().get();
+    l.handles.push_back(std::make_unique<TPacketAdapter>(TPacketAdapter{*found, false}));
+    return l.handles.back().get();
 }
 
 uint32_t PacketAdapterDesc(PAdapter Adapter, uint8_t* Buffer, uint32_t Size, uint32_t* Length) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.lastBuffer[Call::AdapterDesc] = Buffer;
-    if (Enter(L, Call::AdapterDesc, std::to_string(Size)) ||
-        !Usable(L, Call::AdapterDesc, Adapter)) {
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.lastBuffer[Call::AdapterDesc] = Buffer;
+    if (Enter(l, Call::AdapterDesc, std::to_string(Size)) ||
+        !Usable(l, Call::AdapterDesc, Adapter)) {
         return Failure;
     }
     const packet32_fake::Adapter& a = Adapter->adapter;
@@ -324,10 +324,10 @@ uint32_t PacketAdapterDesc(PAdapter Adapter, uint8_t* Buffer, uint32_t Size, uin
 }
 
 uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_t* Length) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.lastBuffer[Call::GetAddress] = Mac;
-    if (Enter(L, Call::GetAddress, std::to_string(Size)) || !Usable(L, Call::GetAddress, Adapter)) {
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.lastBuffer[Call::GetAddress] = Mac;
+    if (Enter(l, Call::GetAddress, std::to_string(Size)) || !Usable(l, Call::GetAddress, Adapter)) {
         return Failure;
     }
     if (Size < MacSize) {
@@ -340,34 +340,34 @@ uint32_t PacketGetAddress(PAdapter Adapter, uint8_t* Mac, uint32_t Size, uint32_
 }
 
 uint32_t PacketSetFilter(PAdapter Adapter, uint32_t Filter) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
     char filter[16];
     std::snprintf(filter, sizeof filter, "0x%X", Filter);
-    if (Enter(L, Call::SetFilter, filter) || !Usable(L, Call::SetFilter, Adapter)) {
+    if (Enter(l, Call::SetFilter, filter) || !Usable(l, Call::SetFilter, Adapter)) {
         return Failure;
     }
     return Success;
 }
 
 PPacket PacketAllocatePacket(PAdapter Adapter) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    if (Enter(L, Call::AllocatePacket) || !Usable(L, Call::AllocatePacket, Adapter)) {
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    if (Enter(l, Call::AllocatePacket) || !Usable(l, Call::AllocatePacket, Adapter)) {
         return nullptr;
     }
-    L.records.push_back(
+    l.records.push_back(
         std::make_unique<TPacketRecord>(TPacketRecord{{}, nullptr, 0, Adapter, false}));
-    return L.records.back().get();
+    return l.records.back().get();
 }
 
 void PacketInitPacket(PPacket Packet, void* Buffer, uint32_t Length) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    L.lastBuffer[Call::InitPacket] = Buffer;
-    Enter(L, Call::InitPacket, std::to_string(Length));
-    if (!Known(L, Packet) || Packet->freed) {
-        Misused(L, Call::InitPacket, "unknown or freed packet record");
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    l.lastBuffer[Call::InitPacket] = Buffer;
+    Enter(l, Call::InitPacket, std::to_string(Length));
+    if (!Known(l, Packet) || Packet->freed) {
+        Misused(l, Call::InitPacket, "unknown or freed packet record");
         return;
     }
     Packet->buffer = static_cast<uint8_t*>(Buffer);
@@ -375,64 +375,64 @@ void PacketInitPacket(PPacket Packet, void* Buffer, uint32_t Length) {
 }
 
 bool PacketReceivePacket(PAdapter Adapter, PPacket Packet, int32_t Sync, uint32_t* BytesReceived) {
-    Library& L = Lib();
-    std::unique_lock lock(L.mutex);
-    if (Enter(L, Call::ReceivePacket, std::to_string(Sync))) {
+    Library& l = Lib();
+    std::unique_lock lock(l.mutex);
+    if (Enter(l, Call::ReceivePacket, std::to_string(Sync))) {
         return false;
     }
-    if (!Known(L, Adapter) || !Known(L, Packet) || Packet->freed || Packet->buffer == nullptr) {
-        Misused(L, Call::ReceivePacket, "unknown adapter, or a record freed or never bound");
+    if (!Known(l, Adapter) || !Known(l, Packet) || Packet->freed || Packet->buffer == nullptr) {
+        Misused(l, Call::ReceivePacket, "unknown adapter, or a record freed or never bound");
         return false;
     }
     for (;;) {
         if (Adapter->closed) {
-            if (L.onClose) {
-                Deliver(L, *Packet, *L.onClose, BytesReceived);
-                L.onClose.reset();
+            if (l.onClose) {
+                Deliver(l, *Packet, *l.onClose, BytesReceived);
+                l.onClose.reset();
                 return true;
             }
             lastError = "adapter closed";
             return false;
         }
-        if (!L.queue.empty()) {
-            const Delivery next = L.queue.front();
-            L.queue.pop_front();
+        if (!l.queue.empty()) {
+            const Delivery next = l.queue.front();
+            l.queue.pop_front();
             if (next.error) {
                 lastError = *next.error;
-                L.changed.notify_all();
+                l.changed.notify_all();
                 return false;
             }
-            Deliver(L, *Packet, next, BytesReceived);
+            Deliver(l, *Packet, next, BytesReceived);
             return true;
         }
-        ++L.receivesWaiting;
-        L.changed.notify_all();
-        L.changed.wait(lock);
-        --L.receivesWaiting;
+        ++l.receivesWaiting;
+        l.changed.notify_all();
+        l.changed.wait(lock);
+        --l.receivesWaiting;
     }
 }
 
 void PacketCloseAdapter(PAdapter Adapter) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    Enter(L, Call::CloseAdapter);
-    if (!Usable(L, Call::CloseAdapter, Adapter)) {
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    Enter(l, Call::CloseAdapter);
+    if (!Usable(l, Call::CloseAdapter, Adapter)) {
         return;
     }
     Adapter->closed = true;
     // Only a receive waiting now sees the frame that came during the close.
-    if (L.receivesWaiting == 0) {
-        L.onClose.reset();
+    if (l.receivesWaiting == 0) {
+        l.onClose.reset();
     }
-    L.changed.notify_all();
+    l.changed.notify_all();
 }
 
 void PacketFreePacket(PPacket Packet) {
-    Library& L = Lib();
-    const std::lock_guard lock(L.mutex);
-    Enter(L, Call::FreePacket);
-    if (!Known(L, Packet) || Packet->freed) {
-        Misused(L, Call::FreePacket, "unknown or already freed packet record");
+    Library& l = Lib();
+    const std::lock_guard lock(l.mutex);
+    Enter(l, Call::FreePacket);
+    if (!Known(l, Packet) || Packet->freed) {
+        Misused(l, Call::FreePacket, "unknown or already freed packet record");
         return;
     }
     Packet->freed = true;
