@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plain and the sanitizer variants, runs
 # every test in the plain and ASan builds and the engine's under TSan, fuzzes
-# for a fixed time and checks the formatting.
+# for a fixed time, and checks the formatting and clang-tidy's findings.
 set -uo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -55,6 +55,16 @@ check_format() {
     clang-format --dry-run --Werror "${files[@]}"
 }
 
+# clang-tidy with the repo's .clang-tidy over our own sources and headers;
+# the files the build generates are not ours to tidy.
+check_tidy() {
+    local own="^$PWD/(capture|platform|app|tests|bench)/"
+    run-clang-tidy -p build -quiet -j "$JOBS" -header-filter="$own" "$own" >build/tidy.log 2>&1 || {
+        grep -E 'warning:|error:' build/tidy.log | sort -u
+        return 1
+    }
+}
+
 step "install" ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" || exit 1
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -63,6 +73,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 if step "configure plain" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNIFFER_WERROR=ON &&
     step "build plain" ninja -C build; then
     step "test plain" run_tests build
+    step "tidy" check_tidy
 fi
 
 if step "configure asan" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSNIFFER_WERROR=ON \

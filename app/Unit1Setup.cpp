@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string SettingsKey = "\\Software\\mirlond\\sniffer";
+const std::string SettingsKey = R"(\Software\mirlond\sniffer)";
 
 // Sub-item of the packet row's "Source" column (column 0 is the caption).
 constexpr std::size_t SourceSubItem = 1;

@@ -1,5 +1,6 @@
 #include "BurstPeers.h"
 
+#include "Processes.h"
 #include "Tovakclass.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace frames;
 using Clock = std::chrono::steady_clock;
@@ -112,11 +111,7 @@ std::optional<uint64_t> RunTcpdump(const TTestHosts& Hosts, const TInjector& Inj
         // writes by name to its own user, and that would be /dev/null's.
         words.insert(words.end(), {"-w", "-"});
     }
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = ArgumentPointers(words);
 
     int err[2];
     if (pipe(err) != 0) {

@@ -123,21 +123,21 @@ int main(int argc, char** argv) {
     const std::string fileName = dir / "report.data";
     MakeReport(fileName, records, addresses);
 
-    std::size_t Rows = 0;
-    const double summary = SecondsOf([&] { Rows = SummarizeReport(fileName).Size(); });
+    std::size_t rows = 0;
+    const double summary = SecondsOf([&] { rows = SummarizeReport(fileName).Size(); });
     // awk sees CR LF line ends, so it strips the CR as the summary does.
-    const std::string Awk = "awk '{sub(/\\r$/, \"\")} NR%2{a=$0; next} {h[a]++; t[a]+=$0} "
+    const std::string awk = "awk '{sub(/\\r$/, \"\")} NR%2{a=$0; next} {h[a]++; t[a]+=$0} "
                             "END{for (k in h) print k, h[k], t[k]}' '" +
                             fileName + "' >/dev/null";
     int awkStatus = 0;
-    const double awkSeconds = SecondsOf([&] { awkStatus = std::system(Awk.c_str()); });
+    const double awkSeconds = SecondsOf([&] { awkStatus = std::system(awk.c_str()); });
 
     MakeFloodReport(fileName, distinct);
     const TListMemory list = MeasureList(fileName);
     std::filesystem::remove_all(dir);
 
     std::printf("records %ld count\n", records);
-    std::printf("addresses %zu count\n", Rows);
+    std::printf("addresses %zu count\n", rows);
     std::printf("summary_seconds %.3f s\n", summary);
     std::printf("summary_records_per_second %.0f records/s\n", records / summary);
     if (awkStatus != 0) {

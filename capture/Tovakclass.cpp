@@ -11,8 +11,8 @@
 #include <exception>
 
 TTovakPacketBase::TTovakPacketBase(const uint8_t* LocalMac, const uint8_t* Frame)
-    : FLocalMac(LocalMac), FFrame(Frame), FEtherHeader(Frame), FDirection(dirNeither),
-      FEtherType(GetNetWord(Frame + 12)), FEtherData(Frame + EtherHeaderSize) {
+    : FLocalMac(LocalMac), FFrame(Frame), FEtherHeader(Frame), FEtherType(GetNetWord(Frame + 12)),
+      FEtherData(Frame + EtherHeaderSize) {
     // Destination first: a frame from the adapter to itself counts as incoming.
     if (std::memcmp(LocalMac, Frame, MacAddressSize) == 0) {
         FDirection = dirIncoming;
@@ -25,7 +25,7 @@ uint8_t FrameBuffer[DescriptionBufferSize];
 
 // The capture thread.
 
-TTovakSnifferThread::TTovakSnifferThread() : FAdapter(nullptr), FPacket(nullptr) {}
+TTovakSnifferThread::TTovakSnifferThread() = default;
 
 void TTovakSnifferThread::Execute() {
     if (FAdapter == nullptr || FPacket == nullptr) {

@@ -58,7 +58,7 @@ private:
     const uint8_t* FLocalMac;
     const uint8_t* FFrame;
     const uint8_t* FEtherHeader;
-    TTovakDirection FDirection;
+    TTovakDirection FDirection{dirNeither};
     int32_t FEtherType;
     const uint8_t* FEtherData;
 };
@@ -107,8 +107,8 @@ private:
     void HandlePacket();
 
     const uint8_t* FLocalMac = nullptr;
-    PAdapter FAdapter;
-    PPacket FPacket;
+    PAdapter FAdapter{nullptr};
+    PPacket FPacket{nullptr};
     uint32_t FBytesReceived = 0;
     int32_t FPacketIndex = 0;
     TTovakPacketEvent FOnPacket;

@@ -14,8 +14,8 @@ BENCH_PACKAGES=(tcpdump xvfb x11-utils)
 SCREENSHOT_PACKAGES=(xvfb xdotool x11-apps x11-utils netpbm)
 
 # What the tests need on top: a second compiler with sanitizers and libFuzzer,
-# the test framework and the formatter.
-TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev clang-format python3 iproute2
+# the test framework, the formatter and clang-tidy.
+TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev clang-format clang-tidy python3 iproute2
     python3-openpyxl python3-docx poppler-utils cups printer-driver-cups-pdf)
 
 # Installs those of the given packages that are not installed yet; touches

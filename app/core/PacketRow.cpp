@@ -118,10 +118,11 @@ void FormatPacketRow(const TTovakIPPacket& Packet, const uint8_t* BufferEnd, TPa
 
 bool PassesSkipLists(const TPacketRow& Row, const std::vector<std::string>& PortLines,
                      const std::vector<std::string>& AddressLines) {
-    const auto matches = [](const std::vector<std::string>& Lines, std::string_view a,
-                            std::string_view b) {
-        return std::any_of(Lines.begin(), Lines.end(),
-                           [&](const std::string& Line) { return Line == a || Line == b; });
+    const auto matches = [](const std::vector<std::string>& Lines, std::string_view First,
+                            std::string_view Second) {
+        return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& Line) {
+            return Line == First || Line == Second;
+        });
     };
     return !matches(PortLines, Row[TPacketRow::Local], Row[TPacketRow::Remote]) &&
            !matches(AddressLines, Row[TPacketRow::Source], Row[TPacketRow::Destination]);

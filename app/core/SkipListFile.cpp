@@ -84,9 +84,9 @@ TOpenedFile CreateBeside(const std::string& NewFile, std::optional<mode_t> Mode)
     }
     // The process's umask must not take from the mode kept.
     if (file.Valid() && Mode && ::fchmod(file.Get(), *Mode) != 0) {
-        const int Errno = errno;
+        const int errorNumber = errno;
         ::unlink(NewFile.c_str());
-        return TOpenedFile::Failed(Errno);
+        return TOpenedFile::Failed(errorNumber);
     }
     return file;
 }

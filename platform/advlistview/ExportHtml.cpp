@@ -55,7 +55,7 @@ void ExportHtml(const TListRows& Rows, const std::vector<TListColumn>& Columns,
     } catch (const EInOutError&) {
         throw Exception("File " + FileName + " not found");
     }
-    file.WriteLine("<table border=\"1\" cellspacing=\"0\" width=\"100%\">");
+    file.WriteLine(R"(<table border="1" cellspacing="0" width="100%">)");
     WriteCaptionRow(file, Columns);
     std::string line;
     std::string text;

@@ -42,11 +42,11 @@ TExportTarget::TExportTarget(std::string FileName)
     }
     std::string pattern = std::filesystem::temp_directory_path() / "sniffer-export.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        const int Errno = errno;
+        const int errorNumber = errno;
         if (FTarget.Created()) {
             ::unlink(FFileName.c_str());
         }
-        Raise(ReasonOf(Errno));
+        Raise(ReasonOf(errorNumber));
     }
     FScratchDir = pattern;
     FScratchName = FScratchDir + "/export";
@@ -71,8 +71,8 @@ void TExportTarget::Commit() {
     if (::ftruncate(FTarget.Get(), 0) != 0 || !CopyAll(scratch.Get(), FTarget.Get())) {
         Raise(ReasonOf(errno));
     }
-    if (const int Errno = FTarget.Close(); Errno != 0) {
-        Raise(ReasonOf(Errno));
+    if (const int errorNumber = FTarget.Close(); errorNumber != 0) {
+        Raise(ReasonOf(errorNumber));
     }
 }
 

@@ -91,15 +91,15 @@ double TListPrinter::ToPixels(int Units) const {
 }
 
 void PrintOnDefaultPrinter(const TListRows& Rows, const std::vector<TListColumn>& Columns) {
-    const QPrinterInfo Default = QPrinterInfo::defaultPrinter();
-    if (Default.isNull()) {
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (defaultPrinter.isNull()) {
         throw Exception("There is no default printer currently selected");
     }
-    QPrinter printer(Default, QPrinter::HighResolution);
+    QPrinter printer(defaultPrinter, QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setDocName(QString());
     const auto failed = [&] {
-        throw Exception("Cannot print on " + Default.printerName().toStdString());
+        throw Exception("Cannot print on " + defaultPrinter.printerName().toStdString());
     };
     QPainter painter;
     if (!painter.begin(&printer)) {

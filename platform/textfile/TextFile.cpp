@@ -76,10 +76,10 @@ void TextFile::Flush() {
     const std::size_t done = WriteAll(FFd, std::string_view(FBuffer.get(), FEnd));
     if (done < FEnd) {
         // Keep what did not get out, so that a later flush can still write it.
-        const int Errno = errno;
+        const int errorNumber = errno;
         std::memmove(FBuffer.get(), FBuffer.get() + done, FEnd - done);
         FEnd -= done;
-        RaiseErrno(Errno);
+        RaiseErrno(errorNumber);
     }
     FEnd = 0;
 }
@@ -161,11 +161,11 @@ std::size_t TextFile::ReadBlock(char* Into, std::size_t Size) {
 }
 
 int TextFile::Release() noexcept {
-    const int Errno = CloseFile(std::exchange(FFd, -1));
+    const int errorNumber = CloseFile(std::exchange(FFd, -1));
     FMode = Mode::Closed;
     FPos = 0;
     FEnd = 0;
-    return Errno;
+    return errorNumber;
 }
 
 void TextFile::Close() {
@@ -178,7 +178,7 @@ void TextFile::Close() {
         Release();
         throw;
     }
-    if (const int Errno = Release(); Errno != 0) {
-        RaiseErrno(Errno);
+    if (const int errorNumber = Release(); errorNumber != 0) {
+        RaiseErrno(errorNumber);
     }
 }

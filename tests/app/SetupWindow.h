@@ -22,6 +22,7 @@ namespace fake = packet32_fake;
 
 inline std::vector<std::string> Lines(const QListWidget* List) {
     std::vector<std::string> lines;
+    lines.reserve(List->count());
     for (int i = 0; i < List->count(); ++i) {
         lines.push_back(List->item(i)->text().toStdString());
     }

@@ -67,8 +67,7 @@ TEST_F(CaptureWindow, InjectedFramesBecomeRowsCountersAndRecords) {
     EXPECT_EQ(rows.SubItem(1, 3), "ICMP");
     EXPECT_EQ(SkippedPackets, 1);
     EXPECT_EQ(PacketsIn, 3);
-    const int64_t bytes =
-        static_cast<int64_t>(frames[0].size() + frames[1].size() + frames[2].size());
+    const auto bytes = static_cast<int64_t>(frames[0].size() + frames[1].size() + frames[2].size());
     EXPECT_EQ(TotalBytes, bytes);
     EXPECT_EQ(w.ListView3->topLevelItem(0)->text(1), "02:11:22:33:44:55");
 

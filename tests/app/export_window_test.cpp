@@ -36,7 +36,8 @@ struct DialogSeen {
 
 // Answers the next showing of the save dialog: confirms Name as if typed, or
 // cancels when there is none.
-std::shared_ptr<DialogSeen> AnswerSaveDialog(TSaveDialog& SaveDialog, std::optional<QString> Name) {
+std::shared_ptr<DialogSeen> AnswerSaveDialog(TSaveDialog& SaveDialog,
+                                             const std::optional<QString>& Name) {
     auto seen = std::make_shared<DialogSeen>();
     SaveDialog.OnExecute = [seen, Name](QFileDialog& Dialog) {
         seen->Came = true;
@@ -93,14 +94,14 @@ TEST_F(ExportWindow, ButtonsAndMenuItemsWriteTheSameFilesUnderTheNameAsTyped) {
     for (const auto& row : ThreeRows) {
         AddRow(row);
     }
-    for (const Command& Export : Exports) {
-        SCOPED_TRACE(Export.Name);
-        const QString byButton = Path(QStringLiteral("button_%1").arg(Export.Name));
-        const QString byMenu = Path(QStringLiteral("menu_%1").arg(Export.Name));
+    for (const Command& exported : Exports) {
+        SCOPED_TRACE(exported.Name);
+        const QString byButton = Path(QStringLiteral("button_%1").arg(exported.Name));
+        const QString byMenu = Path(QStringLiteral("menu_%1").arg(exported.Name));
         AnswerSaveDialog(*form->SaveDialog1, byButton);
-        (form.get()->*Export.Button)->click();
+        (form.get()->*exported.Button)->click();
         const auto menuDialog = AnswerSaveDialog(*form->SaveDialog1, byMenu);
-        (form.get()->*Export.Item)->trigger();
+        (form.get()->*exported.Item)->trigger();
         EXPECT_TRUE(menuDialog->Came);
         EXPECT_EQ(form->SaveDialog1->FileName(), byMenu);
 
@@ -108,10 +109,10 @@ TEST_F(ExportWindow, ButtonsAndMenuItemsWriteTheSameFilesUnderTheNameAsTyped) {
             << "no extension is added " << form->SaveDialog1->FileName().toStdString();
         ASSERT_TRUE(fs::exists(byMenu.toStdString()));
         const std::string bytes = GetBytes(byButton.toStdString());
-        if (Export.Button == &TForm1::SpeedButton8) {
+        if (exported.Button == &TForm1::SpeedButton8) {
             EXPECT_EQ(bytes, ThreeRowsCsv);
         }
-        if (Export.Button == &TForm1::SpeedButton7) {
+        if (exported.Button == &TForm1::SpeedButton7) {
             EXPECT_EQ(bytes.rfind("<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n", 0),
                       0u);
         }
@@ -135,10 +136,10 @@ TEST_F(ExportWindow, CancellingWritesNothingAndTheNextDialogProposesTheSameName)
     EXPECT_TRUE(QFileInfo(initially->Proposed).isDir()) << "no name proposed at first";
 
     PutBytes(first.toStdString(), "old");
-    for (const Command& Export : Exports) {
-        SCOPED_TRACE(Export.Name);
+    for (const Command& exported : Exports) {
+        SCOPED_TRACE(exported.Name);
         const auto cancelled = AnswerSaveDialog(*form->SaveDialog1, std::nullopt);
-        (form.get()->*Export.Button)->click();
+        (form.get()->*exported.Button)->click();
         ASSERT_TRUE(cancelled->Came);
         EXPECT_EQ(cancelled->Proposed, first);
     }

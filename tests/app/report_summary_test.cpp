@@ -107,8 +107,8 @@ TEST_F(ReportTest, SummaryHasOneRowPerAddressInOrderOfFirstOccurrence) {
         {"lone LF line ends", "a\n1\na\n2\n", {{"a", "2", "3"}}},
         {"empty address lines", "\r\n5\r\nx\r\n1\r\n\r\n7\r\n", {{"", "2", "12"}, {"x", "1", "1"}}},
     };
-    for (const auto& Case : cases) {
-        EXPECT_EQ(Summarize(Case.Bytes), Case.Expected) << Case.Name;
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(Summarize(testCase.Bytes), testCase.Expected) << testCase.Name;
     }
 }
 

@@ -136,8 +136,7 @@ TEST_F(Settings, AStartOptionWhoseCaptureCannotStartLeavesTheStopButtonDown) {
 }
 
 TEST_F(Settings, AValueOfAnotherTypeIsReportedAndLeavesTheSelectorsAsCreated) {
-    PutSettings(
-        SettingsText({{"def_adapter", "2"}, {"start", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)"}}));
+    PutSettings(SettingsText({{"def_adapter", "2"}, {"start", R"(@Variant(\0\0\0\x2\0\0\0\x1))"}}));
     PutBytes(FileIn(PortSkipListName), "80\r\n");
     TForm1& window = Start();
     EXPECT_EQ(Boxes.Texts(), QStringList{"Invalid data type for 'start'"});

@@ -53,8 +53,9 @@ TEST(SkipListFormat, ReadsEveryKindOfLineEnd) {
         {"80\r\n44\0003\r\n21\r\n"s, {"80", "44"}},
         {"\0\r\n80\r\n"s, {}},
     };
-    for (const auto& Case : cases) {
-        EXPECT_EQ(ParseSkipList(Case.Bytes), Case.Expected) << testing::PrintToString(Case.Bytes);
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(ParseSkipList(testCase.Bytes), testCase.Expected)
+            << testing::PrintToString(testCase.Bytes);
     }
 }
 
@@ -105,8 +106,8 @@ TEST_F(SkipListFileTest, AFullOrReadOnlyDiskKeepsTheOldContentWhole) {
     }
     const std::string small = ProgramFile(disk.Path(), IpSkipListName);
     SaveSkipList(small, {"10.0.0.1", "10.0.0.2"});
-    const Entries Large(10000, "192.168.100.100");
-    EXPECT_EQ(MessageOf([&] { SaveSkipList(small, Large); }), "Stream write error");
+    const Entries large(10000, "192.168.100.100");
+    EXPECT_EQ(MessageOf([&] { SaveSkipList(small, large); }), "Stream write error");
     EXPECT_EQ(GetBytes(small), "10.0.0.1\r\n10.0.0.2\r\n");
     EXPECT_EQ(FilesIn(disk.Path()), Entries{"ipskiplist.cfg"});
     SaveSkipList(small, {"10.0.0.3"});
@@ -157,13 +158,13 @@ TEST_F(SkipListFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
         {TSpecial::DanglingLink, "no error"}, // no file: the list stays empty
         {TSpecial::ReadOnly, "no error"},
     };
-    for (const auto& Case : cases) {
-        SCOPED_TRACE(static_cast<int>(Case.Kind));
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(static_cast<int>(testCase.Kind));
         std::filesystem::remove_all(Dir.path().toStdString());
         std::filesystem::create_directory(Dir.path().toStdString());
-        MakeSpecial(Case.Kind, List());
+        MakeSpecial(testCase.Kind, List());
         const std::string before = WhatIsAt(List());
-        EXPECT_EQ(MessageWithin(2s, [&] { LoadSkipList(List()); }), Case.Load);
+        EXPECT_EQ(MessageWithin(2s, [&] { LoadSkipList(List()); }), testCase.Load);
         EXPECT_EQ(MessageWithin(2s, [&] { SaveSkipList(List(), {"80"}); }), cannotCreate);
         EXPECT_EQ(WhatIsAt(List()), before);
     }

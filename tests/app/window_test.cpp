@@ -404,7 +404,7 @@ class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     std::vector<QUrl> Urls;
-public slots:
+public slots: // NOLINT(readability-redundant-access-specifiers): moc reads it
     void Open(const QUrl& Url) { Urls.push_back(Url); }
 };
 

@@ -1,12 +1,12 @@
 #include "Ip.h"
 
+#include "Processes.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -25,11 +25,7 @@ struct TFd {
 TIpResult Ip(const std::vector<std::string>& Args) {
     std::vector<std::string> words{"ip"};
     words.insert(words.end(), Args.begin(), Args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = ArgumentPointers(words);
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {

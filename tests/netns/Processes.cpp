@@ -48,15 +48,6 @@ bool ReadStat(pid_t Pid, TStat& Stat) {
     return true;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& Texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : Texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 int WaitFor(pid_t Pid) {
     int status = 0;
     while (waitpid(Pid, &status, 0) < 0) {
@@ -68,6 +59,16 @@ int WaitFor(pid_t Pid) {
 }
 
 } // namespace
+
+std::vector<char*> ArgumentPointers(std::vector<std::string>& Texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(Texts.size() + 1);
+    for (std::string& text : Texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 std::vector<pid_t> CaptureHelpersOf(pid_t Parent) {
     std::vector<pid_t> helpers;
@@ -138,7 +139,7 @@ std::string TProgramFolder::MakeFolder(const std::string& Name) const {
 
 void SetFileCapabilities(const std::string& Program, const std::string& Capabilities) {
     std::vector<std::string> arguments{"setcap", Capabilities, Program};
-    const auto argv = Pointers(arguments);
+    const auto argv = ArgumentPointers(arguments);
     pid_t pid = 0;
     if (posix_spawnp(&pid, "setcap", nullptr, nullptr, argv.data(), environ) != 0) {
         throw std::runtime_error("cannot run setcap");
@@ -154,8 +155,8 @@ pid_t StartUnprivileged(const std::string& Program, const std::vector<std::strin
     std::vector<std::string> arguments{Program};
     arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
     std::vector<std::string> environment = Environment;
-    const auto argv = Pointers(arguments);
-    const auto envp = Pointers(environment);
+    const auto argv = ArgumentPointers(arguments);
+    const auto envp = ArgumentPointers(environment);
     const pid_t pid = fork();
     if (pid < 0) {
         Fail("fork");

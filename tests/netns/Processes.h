@@ -7,6 +7,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// Texts as the null-ended array of pointers that exec and spawn take; it
+// points into Texts, which must outlive it.
+std::vector<char*> ArgumentPointers(std::vector<std::string>& Texts);
+
 // The capture helpers whose parent is Parent.
 std::vector<pid_t> CaptureHelpersOf(pid_t Parent);
 

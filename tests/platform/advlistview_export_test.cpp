@@ -199,8 +199,8 @@ TEST_F(Export, FilesThatCannotBeWritten) {
     if (disk.Mounted() && disk.Fill()) {
         EXPECT_EQ(ioCode(ExportCsv, disk.Path() + "/list.csv"), "101 Disk full");
         EXPECT_EQ(ioCode(ExportHtml, disk.Path() + "/list.htm"), "101 Disk full");
-        for (const Exporter& Write : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
-            EXPECT_EQ(MessageOf([&] { Write(Rows, Columns, disk.Path() + "/list"); }),
+        for (const Exporter& exportTo : {Exporter(ExportDocx), Exporter(ExportXlsx)}) {
+            EXPECT_EQ(MessageOf([&] { exportTo(Rows, Columns, disk.Path() + "/list"); }),
                       "Cannot write " + disk.Path() + "/list: Disk full");
         }
     }
@@ -232,12 +232,12 @@ TEST_F(Export, CsvGuardsTextsThatStartLikeAFormula) {
         {"'x", "'x"},
         {"", ""},
     };
-    for (const auto& Case : cases) {
-        SCOPED_TRACE(Case.Text);
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Text);
         Rows.Clear();
-        Add({"", "I", Case.Text});
+        Add({"", "I", testCase.Text});
         ExportCsv(Rows, Columns, Path("guard.csv"));
-        EXPECT_EQ(Read(Path("guard.csv")), "S,IO,Data\r\n,I," + Case.Field + "\r\n");
+        EXPECT_EQ(Read(Path("guard.csv")), "S,IO,Data\r\n,I," + testCase.Field + "\r\n");
     }
 }
 
@@ -250,21 +250,21 @@ TEST_F(Export, SpecialTargetsAreRefusedAndLeftAsTheyWere) {
     const auto reason = [](TSpecial Kind) {
         return Kind == TSpecial::Directory ? "I/O error 21" : "File access denied";
     };
-    for (const TSpecialCase& Case : SpecialCases) {
-        SCOPED_TRACE(Case.Name);
+    for (const TSpecialCase& testCase : SpecialCases) {
+        SCOPED_TRACE(testCase.Name);
         const std::string expected[] = {
             "File " + name + " not found",
-            reason(Case.Kind),
-            "Cannot write " + name + ": " + reason(Case.Kind),
-            "Cannot write " + name + ": " + reason(Case.Kind),
+            reason(testCase.Kind),
+            "Cannot write " + name + ": " + reason(testCase.Kind),
+            "Cannot write " + name + ": " + reason(testCase.Kind),
         };
-        const Exporter Exporters[] = {ExportHtml, ExportCsv, ExportDocx, ExportXlsx};
-        for (std::size_t I = 0; I < std::size(Exporters); ++I) {
-            SCOPED_TRACE(I);
+        const Exporter exporters[] = {ExportHtml, ExportCsv, ExportDocx, ExportXlsx};
+        for (std::size_t i = 0; i < std::size(exporters); ++i) {
+            SCOPED_TRACE(i);
             fs::remove_all(name);
-            MakeSpecial(Case.Kind, name);
+            MakeSpecial(testCase.Kind, name);
             const std::string before = WhatIsAt(name);
-            EXPECT_EQ(MessageWithin(5s, [&] { Exporters[I](Rows, Columns, name); }), expected[I]);
+            EXPECT_EQ(MessageWithin(5s, [&] { exporters[i](Rows, Columns, name); }), expected[i]);
             EXPECT_EQ(WhatIsAt(name), before);
         }
     }

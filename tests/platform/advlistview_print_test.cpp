@@ -197,9 +197,9 @@ std::string PrepareQueue() {
     if (CommandOutput("lpstat -d").find("no system default") != std::string::npos) {
         CommandOutput("lpadmin -d " + std::string(Queue));
     }
-    const std::string Default = CommandOutput("lpstat -d");
-    if (Default.find(std::string(": ") + Queue) == std::string::npos) {
-        return "the default printer is not the test's queue: " + Default;
+    const std::string defaultQueue = CommandOutput("lpstat -d");
+    if (defaultQueue.find(std::string(": ") + Queue) == std::string::npos) {
+        return "the default printer is not the test's queue: " + defaultQueue;
     }
     return {};
 }

@@ -44,8 +44,8 @@ TEST(TextToNumber, FollowsTheRuleForEveryKindOfText) {
         {"-99999999999x", 2147483647},
         {"$FFFFFFFF", 2147483647},
     };
-    for (const auto& Case : cases) {
-        EXPECT_EQ(TextToNumber(Case.Text), Case.Value) << '"' << Case.Text << '"';
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(TextToNumber(testCase.Text), testCase.Value) << '"' << testCase.Text << '"';
     }
 }
 

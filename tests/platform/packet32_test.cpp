@@ -84,7 +84,7 @@ struct TCapture {
 class TWatchdog {
 public:
     explicit TWatchdog(TTestHosts& Hosts)
-        : FThread([&Hosts](std::stop_token Stop) {
+        : FThread([&Hosts](const std::stop_token& Stop) {
               std::mutex m;
               std::condition_variable_any wake;
               std::unique_lock lock(m);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const Key = "\\Software\\mirlond\\sniffer";
+const char* const Key = R"(\Software\mirlond\sniffer)";
 
 // The user's configuration directory of this test process: Qt reads
 // XDG_CONFIG_HOME once, so it is set before the first test runs.
@@ -129,14 +129,14 @@ TEST_F(RegistryTest, SpecialSettingsFilesAreNeitherWaitedOnNorReplaced) {
         registry.OpenKey(Key, true);
         registry.WriteString("def_adapter", "0");
     };
-    for (const TSpecialCase& Case : SpecialCases) {
-        SCOPED_TRACE(Case.Name);
+    for (const TSpecialCase& testCase : SpecialCases) {
+        SCOPED_TRACE(testCase.Name);
         QDir(ConfigHome().filePath("mirlond")).removeRecursively();
         QDir(ConfigHome().path()).mkpath("mirlond");
-        MakeSpecial(Case.Kind, SettingsFile());
+        MakeSpecial(testCase.Kind, SettingsFile());
         const std::string before = WhatIsAt(SettingsFile());
         EXPECT_EQ(MessageWithin(5s, read),
-                  Case.Kind == TSpecial::ReadOnly ? "open ''" : "closed ''");
+                  testCase.Kind == TSpecial::ReadOnly ? "open ''" : "closed ''");
         EXPECT_EQ(MessageWithin(5s, write), "Failed to set data for 'def_adapter'");
         EXPECT_EQ(WhatIsAt(SettingsFile()), before);
     }
@@ -176,8 +176,8 @@ TEST_F(RegistryTest, ALineThatCannotBeReadDoesNotFailTheWrite) {
 
 TEST_F(RegistryTest, OnlyTheUsersSoftwareKeysOpen) {
     TRegistry registry;
-    for (const char* path : {"", "\\Software\\mirlond", "\\Hardware\\mirlond\\sniffer",
-                             "\\Software\\mirlond\\sniffer\\more"}) {
+    for (const char* path : {"", R"(\Software\mirlond)", R"(\Hardware\mirlond\sniffer)",
+                             R"(\Software\mirlond\sniffer\more)"}) {
         EXPECT_FALSE(registry.OpenKey(path, true)) << path;
     }
     EXPECT_TRUE(registry.OpenKey("Software\\mirlond\\sniffer", true));
@@ -194,9 +194,10 @@ TEST_F(RegistryTest, StoredDefaultAdapterTextsParseAsTheWindowNeeds) {
     };
     TRegistry registry;
     registry.OpenKey(Key, true);
-    for (const auto& Case : cases) {
-        registry.WriteString("def_adapter", Case.Stored);
-        EXPECT_EQ(TextToNumber(ReadBack("def_adapter")), Case.Index) << '"' << Case.Stored << '"';
+    for (const auto& testCase : cases) {
+        registry.WriteString("def_adapter", testCase.Stored);
+        EXPECT_EQ(TextToNumber(ReadBack("def_adapter")), testCase.Index)
+            << '"' << testCase.Stored << '"';
     }
 }
 

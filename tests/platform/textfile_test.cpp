@@ -54,8 +54,8 @@ std::pair<int, std::string> ErrorOf(F Action) {
 }
 
 TEST_F(TextFileTest, WritesEveryLineWithCrLfAndReadsItBack) {
-    const std::string Long(TextFile::BufferSize + 17, 'x');
-    std::vector<std::string> lines = {"10.0.0.7", "74", "", Long};
+    const std::string longLine(TextFile::BufferSize + 17, 'x');
+    std::vector<std::string> lines = {"10.0.0.7", "74", "", longLine};
     for (int i = 0; i < 20000; ++i) {
         lines.push_back(std::to_string(i));
     }
@@ -110,9 +110,10 @@ TEST_F(TextFileTest, TakesCrLfLoneLfAndLoneCrAsLineEnds) {
         {atBoundary + "\r\nz", {atBoundary, "z"}},
         {atBoundary + "\r", {atBoundary}},
     };
-    for (const auto& Case : cases) {
-        Put("in", Case.Bytes);
-        EXPECT_EQ(ReadAll("in"), Case.Lines) << testing::PrintToString(Case.Bytes.substr(0, 20));
+    for (const auto& testCase : cases) {
+        Put("in", testCase.Bytes);
+        EXPECT_EQ(ReadAll("in"), testCase.Lines)
+            << testing::PrintToString(testCase.Bytes.substr(0, 20));
     }
 }
 
@@ -128,28 +129,28 @@ TEST_F(TextFileTest, ReadingAtTheEndYieldsTheEmptyLine) {
 TEST_F(TextFileTest, BlocksGiveTheBytesAsTheyStandAfterWhatLinesHaveTaken) {
     const std::string rest = "b\r\n" + std::string(TextFile::BufferSize * 2, 'z') + "\r";
     Put("in", "a\r\n" + rest);
-    TextFile File;
-    File.Reset(PathOf("in"));
-    EXPECT_EQ(File.ReadLine(), "a");
+    TextFile file;
+    file.Reset(PathOf("in"));
+    EXPECT_EQ(file.ReadLine(), "a");
     std::string read;
     std::vector<char> block(10000);
-    while (const std::size_t size = File.ReadBlock(block.data(), block.size())) {
+    while (const std::size_t size = file.ReadBlock(block.data(), block.size())) {
         read.append(block.data(), size);
     }
     EXPECT_EQ(read, rest);
-    EXPECT_TRUE(File.Eof());
-    File.Close();
-    EXPECT_EQ(ErrorOf([&] { File.ReadBlock(block.data(), block.size()); }).first, 103);
+    EXPECT_TRUE(file.Eof());
+    file.Close();
+    EXPECT_EQ(ErrorOf([&] { file.ReadBlock(block.data(), block.size()); }).first, 103);
 }
 
 TEST_F(TextFileTest, FailingOpensRaiseTheirCodeAndMessage) {
     Put("plain", "x");
-    const std::string TooLong = PathOf(std::string(300, 'n'));
+    const std::string tooLong = PathOf(std::string(300, 'n'));
     using Result = std::pair<int, std::string>;
     TextFile file;
     EXPECT_EQ(ErrorOf([&] { file.Reset(PathOf("missing")); }), Result(2, "File not found"));
     EXPECT_EQ(ErrorOf([&] { file.Rewrite(PathOf("no/such/dir")); }), Result(2, "File not found"));
-    EXPECT_EQ(ErrorOf([&] { file.Rewrite(TooLong); }), Result(3, "Invalid filename"));
+    EXPECT_EQ(ErrorOf([&] { file.Rewrite(tooLong); }), Result(3, "Invalid filename"));
     // Permission bits do not stop root; these kernel files refuse root too.
     EXPECT_EQ(ErrorOf([&] { file.Rewrite("/proc/sys/kernel/ostype"); }),
               Result(5, "File access denied"));
@@ -202,9 +203,9 @@ TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
     EXPECT_FALSE(file.IsOpen());
 
     file.Rewrite(full);
-    const std::string Block(TextFile::BufferSize / 2, 'b');
-    file.WriteLine(Block);
-    EXPECT_EQ(ErrorOf([&] { file.WriteLine(Block); }).first, 101);
+    const std::string block(TextFile::BufferSize / 2, 'b');
+    file.WriteLine(block);
+    EXPECT_EQ(ErrorOf([&] { file.WriteLine(block); }).first, 101);
 }
 
 // The report and the text exports open their files here. Each action runs in a
@@ -225,11 +226,11 @@ TEST_F(TextFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
         {TSpecial::ReadOnly, "no error", denied},
     };
     const std::string name = PathOf("report.data");
-    for (const auto& Case : cases) {
-        SCOPED_TRACE(static_cast<int>(Case.Kind));
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(static_cast<int>(testCase.Kind));
         std::filesystem::remove_all(Dir.path().toStdString());
         std::filesystem::create_directory(Dir.path().toStdString());
-        MakeSpecial(Case.Kind, name);
+        MakeSpecial(testCase.Kind, name);
         const std::string before = WhatIsAt(name);
         const auto readWhole = [&] {
             TextFile file;
@@ -238,8 +239,8 @@ TEST_F(TextFileTest, SpecialFilesAreNeitherWaitedOnNorReplaced) {
                 file.ReadLine();
             }
         };
-        EXPECT_EQ(MessageWithin(2s, readWhole), Case.Reset);
-        EXPECT_EQ(MessageWithin(2s, [&] { TextFile().Rewrite(name); }), Case.Rewrite);
+        EXPECT_EQ(MessageWithin(2s, readWhole), testCase.Reset);
+        EXPECT_EQ(MessageWithin(2s, [&] { TextFile().Rewrite(name); }), testCase.Rewrite);
         EXPECT_EQ(WhatIsAt(name), before);
     }
 }

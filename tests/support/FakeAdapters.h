@@ -11,6 +11,7 @@
 // eth0, eth1, ... Count names.
 inline std::vector<std::string> AdapterNames(int Count) {
     std::vector<std::string> names;
+    names.reserve(Count);
     for (int i = 0; i < Count; ++i) {
         names.push_back("eth" + std::to_string(i));
     }
