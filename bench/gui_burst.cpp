@@ -81,6 +81,7 @@ struct TWindowResult {
     double BytesPerRow = 0;
     double AnonymousBytesPerRow = 0;
     double MaxTickGapMs = 0;
+    double InjectRate = 0; // frames/s
 };
 
 TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint64_t Count,
@@ -124,7 +125,10 @@ TWindowResult RunWindow(const TTestHosts& Hosts, const TInjector& Injector, uint
     const uint64_t receivedBefore = ReceivedOn(Hosts.CaptureLink());
     std::atomic<bool> injected{false};
     std::thread injector([&] {
+        const auto began = Clock::now();
         result.Sent = Injector.SendBurst(BurstFrame(), Count);
+        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        result.InjectRate = seconds > 0 ? static_cast<double>(result.Sent) / seconds : 0;
         injected = true;
     });
 
@@ -211,6 +215,9 @@ int main(int argc, char** argv) {
               static_cast<double>(
                   window.Received > window.Handled ? window.Received - window.Handled : 0),
               "frames");
+        // Where nothing is dropped a handled rate is the pace the frames
+        // came at: the send rates tell that pace from what the window costs.
+        Print("injection_rate", window.InjectRate, "frames/s");
         Print("handled_rate", window.Rate, "frames/s");
         Print("peak_rss_mib", peak, "MiB");
         Print("bytes_per_row", window.BytesPerRow, "bytes");
@@ -218,6 +225,7 @@ int main(int argc, char** argv) {
         Print("max_tick_gap_ms", window.MaxTickGapMs, "ms");
         Print("main_cpu_per_frame", window.MainCpuPerFrameNs, "ns");
         if (engine) {
+            Print("engine_injection_rate", engine->InjectRate, "frames/s");
             Print("engine_handover_rate", engine->Rate, "frames/s");
             PrintRatio("handled_vs_engine", window.Rate, engine->Rate);
         }
