@@ -1,16 +1,21 @@
 // The IP watch: which interface address counts as the machine's, and when it
 // is looked up.
+#include "Ip.h"
 #include "LocalAddress.h"
+#include "Namespace.h"
+#include "RunUntil.h"
+#include "TestHosts.h"
 #include "ipwatchwinshoe.h"
 
-#include <QTest>
 #include <arpa/inet.h>
 #include <deque>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,14 +80,58 @@ TEST(LocalAddress, AnEntryWithoutAddressIsSkipped) {
     EXPECT_EQ(LastUpIPv4(list.Head()), "10.9.8.7");
 }
 
-TEST(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
+// The watch on a machine whose addresses the test gives it: a network
+// namespace of the test's own, entered by the test's thread, on which the
+// watch's timer runs, with a link there that carries no address at first.
+class IPWatch : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: gives a namespace of its own an address";
+        }
+        Host.emplace("snfw" + std::to_string(getpid()));
+        Inside.emplace(Host->Name());
+        In({"link", "add", Link, "type", "veth", "peer", "name", "snfw1"});
+        In({"link", "set", Link, "up"});
+    }
+    void TearDown() override {
+        Inside.reset();
+        Host.reset();
+    }
+
+    void In(std::vector<std::string> Args) const {
+        Args.insert(Args.begin(), {"-n", Host->Name()});
+        IpOrThrow(Args);
+    }
+    void AddAddress(const std::string& Address) const {
+        In({"addr", "add", Address + "/32", "dev", Link});
+    }
+
+    static constexpr const char* Link = "snfw0";
+    std::optional<TNetns> Host;
+    std::optional<TEnterNamespace> Inside;
+};
+
+TEST_F(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
+    AddAddress("192.0.2.7");
     TWinshoeIPWatch watch;
-    EXPECT_EQ(watch.CurrentIP(), "");
     EXPECT_EQ(watch.WatchInterval(), 1000);
-    // The machine's address may be anything, or nothing; after the first tick
-    // it is what the interfaces say.
-    QTest::qWait(1300);
-    EXPECT_EQ(watch.CurrentIP(), LookUpLocalIPv4());
+    EXPECT_EQ(watch.CurrentIP(), "");
+    RunUntil([] { return false; }, 500);
+    EXPECT_EQ(watch.CurrentIP(), "");
+    EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP() == "192.0.2.7"; }, 5000));
+}
+
+TEST_F(IPWatch, EveryLookUpTakesTheAddressTheMachineHasThen) {
+    TWinshoeIPWatch watch;
+    AddAddress("192.0.2.7");
+    ASSERT_TRUE(RunUntil([&] { return watch.CurrentIP() == "192.0.2.7"; }, 5000));
+    In({"addr", "del", "192.0.2.7/32", "dev", Link});
+    AddAddress("198.51.100.20");
+    EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP() == "198.51.100.20"; }, 5000));
+    // A link that is down counts for nothing: no address at all.
+    In({"link", "set", Link, "down"});
+    EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP().empty(); }, 5000));
 }
 
 } // namespace
