@@ -1,8 +1,6 @@
 // The IP watch: which interface address counts as the machine's, and when it
 // is looked up.
-#include "Ip.h"
 #include "LocalAddress.h"
-#include "Namespace.h"
 #include "RunUntil.h"
 #include "TestHosts.h"
 #include "ipwatchwinshoe.h"
@@ -80,40 +78,22 @@ TEST(LocalAddress, AnEntryWithoutAddressIsSkipped) {
     EXPECT_EQ(LastUpIPv4(list.Head()), "10.9.8.7");
 }
 
-// The watch on a machine whose addresses the test gives it: a network
-// namespace of the test's own, entered by the test's thread, on which the
-// watch's timer runs, with a link there that carries no address at first.
+// The watch on the test's own network, entered by the test's thread, on
+// which the watch's timer runs.
 class IPWatch : public testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0) {
             GTEST_SKIP() << "needs root: gives a namespace of its own an address";
         }
-        Host.emplace("snfw" + std::to_string(getpid()));
-        Inside.emplace(Host->Name());
-        In({"link", "add", Link, "type", "veth", "peer", "name", "snfw1"});
-        In({"link", "set", Link, "up"});
-    }
-    void TearDown() override {
-        Inside.reset();
-        Host.reset();
+        Network.emplace();
     }
 
-    void In(std::vector<std::string> Args) const {
-        Args.insert(Args.begin(), {"-n", Host->Name()});
-        IpOrThrow(Args);
-    }
-    void AddAddress(const std::string& Address) const {
-        In({"addr", "add", Address + "/32", "dev", Link});
-    }
-
-    static constexpr const char* Link = "snfw0";
-    std::optional<TNetns> Host;
-    std::optional<TEnterNamespace> Inside;
+    std::optional<TOwnNetwork> Network;
 };
 
 TEST_F(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
-    AddAddress("192.0.2.7");
+    Network->AddAddress("192.0.2.7");
     TWinshoeIPWatch watch;
     EXPECT_EQ(watch.WatchInterval(), 1000);
     EXPECT_EQ(watch.CurrentIP(), "");
@@ -124,13 +104,13 @@ TEST_F(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
 
 TEST_F(IPWatch, EveryLookUpTakesTheAddressTheMachineHasThen) {
     TWinshoeIPWatch watch;
-    AddAddress("192.0.2.7");
+    Network->AddAddress("192.0.2.7");
     ASSERT_TRUE(RunUntil([&] { return watch.CurrentIP() == "192.0.2.7"; }, 5000));
-    In({"addr", "del", "192.0.2.7/32", "dev", Link});
-    AddAddress("198.51.100.20");
+    Network->RemoveAddress("192.0.2.7");
+    Network->AddAddress("198.51.100.20");
     EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP() == "198.51.100.20"; }, 5000));
     // A link that is down counts for nothing: no address at all.
-    In({"link", "set", Link, "down"});
+    Network->SetLinkUp(false);
     EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP().empty(); }, 5000));
 }
 
