@@ -1,5 +1,5 @@
 // TForm1's construction and destruction: the layout's run-time settings, the
-// handler bindings, FormCreate, FormDestroy and the sniffer's adapter events.
+// handler bindings, FormCreate, FormDestroy and the sniffer's description event.
 #include "Unit1.h"
 
 #include "Centre.h"
@@ -193,10 +193,6 @@ void TForm1::SetUpPacketList() {
                                          bool& DefaultDraw) {
         listview1CustomDrawItem(Sender, Item, State, DefaultDraw);
     };
-    listview1->OnCustomDrawSubItem = [this](TAdvListView* Sender, int Item, int SubItem,
-                                            QStyle::State State, bool& DefaultDraw) {
-        listview1CustomDrawSubItem(Sender, Item, SubItem, State, DefaultDraw);
-    };
     listview1->OnDblClick = [this](TAdvListView* Sender) {
         Guarded([&] { listview1DblClick(Sender); });
     };
@@ -283,8 +279,9 @@ void TForm1::FormCreate(QObject*) {
     PacketCount = 0;
     FSniffer = std::make_unique<TTovakSniffer>();
     FSniffer->SetOnPacket(Bind(this, &TForm1::SnifferPacket));
+    // The address event is left unbound: the per-packet handler shows the
+    // hardware address.
     FSniffer->SetOnAdapterDesc(Bind(this, &TForm1::SnifferAdapterDesc));
-    FSniffer->SetOnAdapterAddress(Bind(this, &TForm1::SnifferAdapterAddress));
     FSniffer->SetOnStopped([this] { Guarded([this] { SnifferStopped(); }); });
     QStringList names;
     for (const std::string& name : FSniffer->AdapterNames()) {
@@ -310,8 +307,4 @@ void TForm1::FormDestroy(QObject*) {
 
 void TForm1::SnifferAdapterDesc(bool, const std::string& Description) {
     ListView3->topLevelItem(1)->setText(1, QString::fromStdString(Description));
-}
-
-void TForm1::SnifferAdapterAddress(bool, const uint8_t*) {
-    // The hardware address row is the per-packet handler's.
 }

@@ -59,7 +59,6 @@ public:
     void SnifferPacket(int32_t Index, const uint8_t* Frame, int32_t Size,
                        const TTovakPacketBase& Packet);
     void SnifferAdapterDesc(bool Success, const std::string& Description);
-    void SnifferAdapterAddress(bool Success, const uint8_t* Address);
     // A Stop asked for during a hand-over has ended in the engine.
     void SnifferStopped();
 
@@ -75,8 +74,6 @@ public:
     // Packet list.
     void listview1CustomDrawItem(TAdvListView* Sender, int Item, QStyle::State State,
                                  bool& DefaultDraw);
-    void listview1CustomDrawSubItem(TAdvListView* Sender, int Item, int SubItem,
-                                    QStyle::State State, bool& DefaultDraw);
     void listview1DblClick(QObject* Sender);
 
     // Report.

@@ -86,5 +86,3 @@ void TForm1::AddPacketRow(const TPacketRow& Row) {
 void TForm1::listview1CustomDrawItem(TAdvListView* Sender, int Item, QStyle::State, bool&) {
     Sender->Canvas().FontColor = Item % 2 == 0 ? QColor(255, 0, 0) : QColor(0, 0, 255);
 }
-
-void TForm1::listview1CustomDrawSubItem(TAdvListView*, int, int, QStyle::State, bool&) {}

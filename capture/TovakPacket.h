@@ -55,14 +55,15 @@ public:
     uint16_t DestPort() const { return FDestPort; }
     uint32_t SeqNumber() const { return FSeqNumber; }
     uint32_t AckNumber() const { return FAckNumber; }
+    // The flags byte shifted right by two: RST, PSH, ACK, URG and the two top
+    // bits; FIN and SYN do not show.
     int32_t FlagValue() const { return FFlagValue; }
     const uint8_t* TCPHeader() const { return FTCPHeader; }
 
-    // The flags byte shifted right by two: RST, PSH, ACK, URG and the two top
-    // bits; FIN and SYN do not show.
+private:
+    // Reads the flags byte for the constructor.
     int32_t GetFlagValue() const;
 
-private:
     uint16_t FSourcePort;
     uint16_t FDestPort;
     uint32_t FSeqNumber;

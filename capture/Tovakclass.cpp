@@ -112,40 +112,20 @@ const std::vector<std::string>& TTovakSniffer::AdapterNames() const {
     return FAdapterNames;
 }
 
-const TTovakPacketEvent& TTovakSniffer::OnPacket() const {
-    return FOnPacket;
-}
-
 void TTovakSniffer::SetOnPacket(TTovakPacketEvent Event) {
     FOnPacket = std::move(Event);
-}
-
-const TTovakAdapterDescEvent& TTovakSniffer::OnAdapterDesc() const {
-    return FOnAdapterDesc;
 }
 
 void TTovakSniffer::SetOnAdapterDesc(TTovakAdapterDescEvent Event) {
     FOnAdapterDesc = std::move(Event);
 }
 
-const TTovakAdapterAddressEvent& TTovakSniffer::OnAdapterAddress() const {
-    return FOnAdapterAddress;
-}
-
 void TTovakSniffer::SetOnAdapterAddress(TTovakAdapterAddressEvent Event) {
     FOnAdapterAddress = std::move(Event);
 }
 
-const TTovakFilterEvent& TTovakSniffer::OnFilterSet() const {
-    return FOnFilterSet;
-}
-
 void TTovakSniffer::SetOnFilterSet(TTovakFilterEvent Event) {
     FOnFilterSet = std::move(Event);
-}
-
-const TTovakStoppedEvent& TTovakSniffer::OnStopped() const {
-    return FOnStopped;
 }
 
 void TTovakSniffer::SetOnStopped(TTovakStoppedEvent Event) {

@@ -136,18 +136,15 @@ public:
     // index Start takes.
     const std::vector<std::string>& AdapterNames() const;
 
-    const TTovakPacketEvent& OnPacket() const;
+    // Start copies OnPacket into the capture thread: a new one counts from
+    // the next Start on.
     void SetOnPacket(TTovakPacketEvent Event);
-    const TTovakAdapterDescEvent& OnAdapterDesc() const;
     void SetOnAdapterDesc(TTovakAdapterDescEvent Event);
-    const TTovakAdapterAddressEvent& OnAdapterAddress() const;
     void SetOnAdapterAddress(TTovakAdapterAddressEvent Event);
-    const TTovakFilterEvent& OnFilterSet() const;
     void SetOnFilterSet(TTovakFilterEvent Event);
     // Fired from the event loop when a Stop asked for during a hand-over (or
     // during another Stop's wait) has ended; a Stop that ends before it
     // returns fires nothing.
-    const TTovakStoppedEvent& OnStopped() const;
     void SetOnStopped(TTovakStoppedEvent Event);
 
     // The sniffer's own six bytes, no copy.

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {} // namespace
-
 TListPrinter::TListPrinter(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                            const QPaintDevice& Device)
     : FRows(Rows), FColumns(Columns), FFont(FormFont(), &Device),

@@ -2,8 +2,6 @@
 // driver library, and what the user then sees in the list, the counters and
 // report.data.
 #include "FlowWindow.h"
-#include "Ip.h"
-#include "Namespace.h"
 #include "TestHosts.h"
 #include "ipwatchwinshoe.h"
 
@@ -55,17 +53,15 @@ class Handler : public FlowWindow {
 protected:
     void SetUp() override {
         FlowWindow::SetUp();
-        // In a namespace of its own the machine's address is what the test
+        // On a network of its own the machine's address is what the test
         // gives it: none at first.
         if (geteuid() == 0) {
-            Host.emplace("snfh" + std::to_string(getpid()));
-            Inside.emplace(Host->Name());
+            Network.emplace();
         }
     }
     void TearDown() override {
         FlowWindow::TearDown();
-        Inside.reset();
-        Host.reset();
+        Network.reset();
     }
 
     void SetLines(QListWidget* List, const std::vector<std::string>& Lines) {
@@ -75,8 +71,7 @@ protected:
         }
     }
 
-    std::optional<TNetns> Host;
-    std::optional<TEnterNamespace> Inside;
+    std::optional<TOwnNetwork> Network;
 };
 
 TEST_F(Handler, EachFrameGivesItsRowCountersAndRecords) {
@@ -207,7 +202,7 @@ TEST_F(Handler, SkipLinesHideRowsButNotRecordsOrCounts) {
 // The records name the other hosts only: the machine's own address, as the
 // IP watch has it, gets none.
 TEST_F(Handler, RecordsLeaveOutTheMachinesCurrentAddress) {
-    if (!Host) {
+    if (!Network) {
         GTEST_SKIP() << "needs root: gives a namespace of its own an address";
     }
     TForm1& w = Create();
@@ -215,10 +210,7 @@ TEST_F(Handler, RecordsLeaveOutTheMachinesCurrentAddress) {
     const IPv4Header between{.protocol = 17, .source = {192, 0, 2, 1}, .dest = {198, 51, 100, 7}};
     const IPv4Header toItself{.protocol = 17, .source = {192, 0, 2, 1}, .dest = {192, 0, 2, 1}};
     ASSERT_TRUE(Deliver({In(between, UDP(1, 2))}, 60)); // no address yet
-    IpOrThrow(
-        {"-n", Host->Name(), "link", "add", "snfd0", "type", "veth", "peer", "name", "snfd1"});
-    IpOrThrow({"-n", Host->Name(), "addr", "add", "192.0.2.1/32", "dev", "snfd0"});
-    IpOrThrow({"-n", Host->Name(), "link", "set", "snfd0", "up"});
+    Network->AddAddress("192.0.2.1");
     ASSERT_TRUE(RunUntil([&] { return w.indy_ip->CurrentIP() == "192.0.2.1"; }, 5000));
     ASSERT_TRUE(Deliver({In(between, UDP(1, 2)), In(toItself, UDP(1, 2))}, 70));
     EXPECT_EQ(LocalIP, "192.0.2.1");

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QThread>
+#include <functional>
 #include <sys/stat.h>
 
 namespace fake = packet32_fake;
@@ -284,51 +284,50 @@ TEST_F(StartStop, StopDuringAHandOverClosesTheReportOnlyAfterIt) {
     for (const Point point : {First, Second, DuringStopWait}) {
         SCOPED_TRACE(point);
         TForm1& w = Create();
-        Start();
-        ASSERT_TRUE(Deliver({UdpFrame(), UdpFrame()}, 60));
-        // Clicks Stop from the next message handling that finds the frame at
-        // the wanted point; a posted call runs at the next pass only.
         bool clicked = false;
-        std::function<void()> probe = [&] {
-            const bool inside = TestAccess::HandingOver(w);
-            const bool second = w.StatusPanel(1)->text() == "Idle";
-            if (inside && (point == Second) == second) {
-                clicked = true;
-                Stop();
+        const std::function<void()> clickStop = [&] {
+            EXPECT_TRUE(TestAccess::HandingOver(w));
+            EXPECT_EQ(w.StatusPanel(1)->text(), point == Second ? "Idle" : "Sniffing");
+            // During the engine's wait the window's own Stop has begun: its
+            // button can no longer be clicked.
+            EXPECT_EQ(w.SpeedButton2->isEnabled(), point != DuringStopWait);
+            clicked = true;
+            Stop();
+        };
+        // The third frame's hand-over posts the click, which the handler's
+        // first message point runs; for the second point it is posted once
+        // more from there, and a call posted while posted calls run waits for
+        // the next point.
+        TestAccess::BeforeEachPacket(w, [&](int32_t Index) {
+            if (Index != 2) {
                 return;
             }
-            QMetaObject::invokeMethod(&w, probe, Qt::QueuedConnection);
-        };
+            QMetaObject::invokeMethod(
+                &w,
+                [&] {
+                    if (point == Second) {
+                        QMetaObject::invokeMethod(&w, clickStop, Qt::QueuedConnection);
+                    } else {
+                        clickStop();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        Start();
+        ASSERT_TRUE(Deliver({UdpFrame(), UdpFrame()}, 60));
+        fake::QueueFrame(UdpFrame(), 60);
         if (point == DuringStopWait) {
-            // A frame whose hand-over is asked for before Stop runs: Stop's
-            // wait carries it out, and there the probe clicks Stop again.
-            fake::QueueFrame(UdpFrame(), 60);
-            for (int i = 0; i < 5000 && !TThread::SynchronizePending(); ++i) {
-                QThread::msleep(1); // no event handling meanwhile
-            }
-            ASSERT_TRUE(TThread::SynchronizePending());
-            QMetaObject::invokeMethod(&w, probe, Qt::QueuedConnection);
+            // The hand-over is asked for before Stop runs; Stop's wait carries
+            // it out.
+            ASSERT_TRUE(WaitUntil([] { return TThread::SynchronizePending(); }));
             Stop();
-        } else {
-            QMetaObject::invokeMethod(&w, probe, Qt::QueuedConnection);
-            fake::QueueFrame(UdpFrame(), 60);
         }
-        // Whether the probe's next run falls on the wanted message point
-        // depends on how its event and the hand-over's wake-up were queued:
-        // another frame gives it another chance.
-        uint32_t frames = 3;
-        ASSERT_TRUE(RunUntil([&] {
-            if (!clicked && point != DuringStopWait && PacketCount == frames) {
-                fake::QueueFrame(UdpFrame(), 60);
-                ++frames;
-            }
-            return clicked && !ReportFile.IsOpen();
-        })) << clicked;
-        QTest::qWait(20);
+        ASSERT_TRUE(RunUntil([&] { return clicked && !Boxes.Boxes().empty(); }));
+        EXPECT_FALSE(ReportFile.IsOpen());
         EXPECT_EQ(LookOf(w), Idle);
-        EXPECT_EQ(PacketCount, frames);
+        EXPECT_EQ(PacketCount, 3u);
         std::string expected;
-        for (uint32_t i = 0; i < frames; ++i) {
+        for (int i = 0; i < 3; ++i) {
             expected += Records({"192.0.2.1", "198.51.100.7"}, 60);
         }
         EXPECT_EQ(ReportBytes(), expected);

@@ -3,6 +3,7 @@
 #include "FlatHint.h"
 #include "Frames.h"
 #include "ImageList.h"
+#include "RunUntil.h"
 #include "ScriptedWindow.h"
 #include "TestAccess.h"
 #include "Unit1.h"
@@ -112,13 +113,23 @@ TEST_F(Window, EveryControlHasItsKindPlaceCaptionAndHint) {
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(widget->inherits(c.Kind)) << widget->metaObject()->className();
         const QRect place = widget->geometry();
-        const auto given = [](int Value, int Otherwise) { return Value >= 0 ? Value : Otherwise; };
-        EXPECT_EQ(place, QRect(given(c.Left, place.left()), given(c.Top, place.top()),
-                               given(c.Width, place.width()), given(c.Height, place.height())));
-        const QString caption = c.Caption ? QString::fromLatin1(c.Caption) : Caption(widget);
-        EXPECT_EQ(Caption(widget), caption);
-        const QString hint = c.Hint ? QString::fromLatin1(c.Hint) : widget->toolTip();
-        EXPECT_EQ(widget->toolTip(), hint);
+        const std::pair<int, int> sides[] = {{c.Left, place.left()},
+                                             {c.Top, place.top()},
+                                             {c.Width, place.width()},
+                                             {c.Height, place.height()}};
+        for (const auto& [given, shown] : sides) {
+            if (given >= 0) {
+                EXPECT_EQ(shown, given)
+                    << "left, top, width, height: " << place.left() << ", " << place.top() << ", "
+                    << place.width() << ", " << place.height();
+            }
+        }
+        if (c.Caption != nullptr) {
+            EXPECT_EQ(Caption(widget), QString::fromLatin1(c.Caption));
+        }
+        if (c.Hint != nullptr) {
+            EXPECT_EQ(widget->toolTip(), QString::fromLatin1(c.Hint));
+        }
     }
     EXPECT_FALSE(Child("Image1")->toolTip().isEmpty());
     EXPECT_TRUE(Child<QLabel>("Label8")->text().contains("mirlond"));
@@ -196,7 +207,9 @@ TEST_F(Window, MenusListTheirItemsAndSeparatorsInOrder) {
             const QAction* item = items[i];
             EXPECT_EQ(item->objectName(), name);
             EXPECT_EQ(item->isSeparator(), caption == nullptr) << name;
-            EXPECT_EQ(item->text(), caption ? QString::fromLatin1(caption) : item->text());
+            if (caption != nullptr) {
+                EXPECT_EQ(item->text(), QString::fromLatin1(caption)) << name;
+            }
             EXPECT_TRUE(item->shortcut().isEmpty()) << name;
             // A separator is a line the user sees, the menu's last one too.
             if (item->isSeparator()) {
@@ -380,7 +393,7 @@ TEST_F(Window, ClosingDuringACaptureEndsTheThreadAndClosesTheAdapter) {
     QTest::mouseClick(window.SpeedButton1, Qt::LeftButton);
     ASSERT_TRUE(Sniffing);
     // The hand-overs run in the window's message loop.
-    ASSERT_TRUE(QTest::qWaitFor([] { return fake::Count(fake::Call::ReceivePacket) > 20; }, 5000));
+    ASSERT_TRUE(RunUntil([] { return fake::Count(fake::Call::ReceivePacket) > 20; }, 5000));
     window.close();
     EXPECT_FALSE(window.isVisible());
     form.reset();

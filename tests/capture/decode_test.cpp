@@ -144,7 +144,6 @@ TEST(Decode, FlagValueIsFlagsByteShiftedByTwo) {
         const CaptureBuffer buf(TcpFrame(flags));
         const TTovakTCPPacket p(LocalMac.data(), buf.data());
         EXPECT_EQ(p.FlagValue(), value) << "flags " << int(flags);
-        EXPECT_EQ(p.GetFlagValue(), value);
     }
 }
 

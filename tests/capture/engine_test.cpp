@@ -2,20 +2,20 @@
 // Qt event loop doing the main thread's side of each hand-over.
 #include "CoreApplication.h"
 #include "Frames.h"
+#include "RunUntil.h"
 #include "TovakPacket.h"
 #include "Tovakclass.h"
 #include "packet32_fake.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -28,29 +28,16 @@ using testing::IsEmpty;
 
 namespace {
 
-// Runs the event loop until Ready holds; false after five seconds.
-template <typename Predicate>
-bool Until(Predicate Ready) {
-    return QTest::qWaitFor(Ready, 5000);
-}
-
 // The capture thread has received a frame and waits for its hand-over; the
 // main thread has not begun it, since it handled no event meanwhile.
 bool HandOverWaits() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!TThread::SynchronizePending()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
+    return WaitUntil([] { return TThread::SynchronizePending(); });
 }
 
 // The capture thread waits in a receive with nothing queued: every frame
 // queued before has been dealt with.
 bool Drained() {
-    return Until([] { return fake::WaitForReceiveWaiting(std::chrono::milliseconds(0)); });
+    return RunUntil([] { return fake::WaitForReceiveWaiting(std::chrono::milliseconds(0)); });
 }
 
 std::string MacText(const uint8_t* Mac) {
@@ -267,7 +254,7 @@ TEST_F(Engine, StartWhileCapturingChangesNothing) {
     EXPECT_EQ(fake::LogWithoutReceives(), log);
 
     fake::QueueFrame(Tcp());
-    ASSERT_TRUE(Until([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == 1; }));
     s.Stop();
 }
 
@@ -313,7 +300,7 @@ TEST_F(Engine, IndexCountsFromZeroInEveryCapture) {
         fake::QueueFrame(Tcp(), 60);
         fake::QueueFrame(Tcp(), 1514);
         fake::QueueFrame(Tcp(), 9000);
-        ASSERT_TRUE(Until([&] { return seen.size() == 3; }));
+        ASSERT_TRUE(RunUntil([&] { return seen.size() == 3; }));
         s.Stop();
         ASSERT_EQ(seen.size(), 3u);
         for (int32_t i = 0; i < 3; ++i) {
@@ -348,7 +335,7 @@ TEST_F(Engine, EachFrameGetsTheClassThatFitsIt) {
     for (const auto& c : cases) {
         fake::QueueFrame(c.frame);
     }
-    ASSERT_TRUE(Until([&] { return seen.size() == std::size(cases); }));
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == std::size(cases); }));
     s.Stop();
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(seen[i].type, cases[i].type) << cases[i].what;
@@ -384,7 +371,7 @@ TEST_F(Engine, AShortFrameGetsTheClassOfTheBuffersBytes) {
     for (const auto& c : cases) {
         fake::QueueFrame(c.frame, c.wireLength);
     }
-    ASSERT_TRUE(Until([&] { return seen.size() == std::size(cases); }));
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == std::size(cases); }));
     s.Stop();
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(seen[i].type, cases[i].type) << cases[i].what;
@@ -410,10 +397,10 @@ TEST_F(Engine, PacketHandlerIsTheOneOfTheStart) {
 
     ASSERT_TRUE(s.Start(1));
     fake::QueueFrame(Tcp());
-    ASSERT_TRUE(Until([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == 1; }));
     s.SetOnPacket(nullptr);
     fake::QueueFrame(Tcp());
-    ASSERT_TRUE(Until([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return seen.size() == 2; }));
     s.Stop();
 }
 
@@ -475,7 +462,7 @@ TEST_F(Engine, StopDuringAHandOverFinishesAfterIt) {
             ASSERT_TRUE(HandOverWaits());
             s.Stop();
         } else {
-            ASSERT_TRUE(Until([&] { return fake::Count(Call::FreePacket) == 1; }));
+            ASSERT_TRUE(RunUntil([&] { return fake::Count(Call::FreePacket) == 1; }));
         }
         EXPECT_EQ(seen.size(), 1u) << how;
         EXPECT_FALSE(startedInside);
@@ -504,7 +491,7 @@ TEST_F(Engine, ThrowingHandlerEndsTheCapture) {
     ASSERT_TRUE(s.Start(1));
     fake::QueueFrame(Tcp());
     fake::QueueFrame(Tcp());
-    ASSERT_TRUE(Until([&] { return s.CaptureEnded(); }));
+    ASSERT_TRUE(RunUntil([&] { return s.CaptureEnded(); }));
     EXPECT_EQ(s.CaptureEndReason(), "Disk full");
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(fake::Count(Call::ReceivePacket), 1);
@@ -526,7 +513,7 @@ TEST_F(Engine, FailedReceiveEndsTheThread) {
     fake::QueueFrame(Tcp());
     fake::QueueFailure("network is down");
     fake::QueueFrame(Tcp());
-    ASSERT_TRUE(Until([&] { return s.CaptureEnded(); }));
+    ASSERT_TRUE(RunUntil([&] { return s.CaptureEnded(); }));
     EXPECT_EQ(s.CaptureEndReason(), "network is down");
     // The thread has ended after the failed call: no call followed it.
     EXPECT_EQ(fake::Count(Call::ReceivePacket), 2);

@@ -73,6 +73,26 @@ TTestHosts::TTestHosts(const std::string& Tag)
     IpOrThrow({"-n", FInject.Name(), "link", "set", FInjectLink, "up"});
 }
 
+TOwnNetwork::TOwnNetwork() : TOwnNetwork(NextTag()) {}
+
+TOwnNetwork::TOwnNetwork(const std::string& Tag)
+    : FNamespace("snf" + Tag + "o"), FInside(FNamespace.Name()), FLink("sno" + Tag) {
+    IpOrThrow({"-n", Name(), "link", "add", FLink, "type", "veth", "peer", "name", FLink + "p"});
+    SetLinkUp(true);
+}
+
+void TOwnNetwork::AddAddress(const std::string& Address) const {
+    IpOrThrow({"-n", Name(), "addr", "add", Address + "/32", "dev", FLink});
+}
+
+void TOwnNetwork::RemoveAddress(const std::string& Address) const {
+    IpOrThrow({"-n", Name(), "addr", "del", Address + "/32", "dev", FLink});
+}
+
+void TOwnNetwork::SetLinkUp(bool Up) const {
+    IpOrThrow({"-n", Name(), "link", "set", FLink, Up ? "up" : "down"});
+}
+
 void TTestHosts::DeleteLink() {
     IpOrThrow({"-n", FCapture.Name(), "link", "delete", FCaptureLink});
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Frames.h"
+#include "Namespace.h"
 
 #include <string>
 
@@ -19,6 +20,27 @@ public:
 
 private:
     std::string FName;
+};
+
+// A network namespace of the test's own that the calling thread enters for
+// the life of the object, so that the machine's addresses, as that thread
+// sees them, are the ones the test gives it: none at first. They go on one
+// end of a veth pair there, which is up and sends nothing.
+class TOwnNetwork {
+public:
+    TOwnNetwork(); // throws std::runtime_error
+
+    const std::string& Name() const { return FNamespace.Name(); }
+    void AddAddress(const std::string& Address) const;
+    void RemoveAddress(const std::string& Address) const;
+    void SetLinkUp(bool Up) const;
+
+private:
+    explicit TOwnNetwork(const std::string& Tag);
+
+    TNetns FNamespace;
+    TEnterNamespace FInside;
+    std::string FLink;
 };
 
 class TTestHosts {

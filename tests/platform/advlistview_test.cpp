@@ -1,11 +1,11 @@
 // The packet list as the user meets it: what it shows, in which colours, and
 // what clicks do to it.
+#include "RunUntil.h"
 #include "TAdvListView.h"
 #include "TestApplication.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
@@ -165,11 +165,7 @@ TEST_F(ListView, NewestRowSelectedScrolledToAndFocusedOnceABatch) {
     // A row that follows at once reaches the view with the next batch.
     AddRow("", {"500"});
     View.SelectNewestSoon();
-    QDeadlineTimer deadline(2000);
-    while (View.Selected() != 500 && !deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_EQ(View.Selected(), 500);
+    EXPECT_TRUE(RunUntil([&] { return View.Selected() == 500; }));
     EXPECT_EQ(current.count(), 2);
 }
 

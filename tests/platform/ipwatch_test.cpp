@@ -1,16 +1,19 @@
 // The IP watch: which interface address counts as the machine's, and when it
 // is looked up.
 #include "LocalAddress.h"
+#include "RunUntil.h"
+#include "TestHosts.h"
 #include "ipwatchwinshoe.h"
 
-#include <QTest>
 #include <arpa/inet.h>
 #include <deque>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,14 +78,40 @@ TEST(LocalAddress, AnEntryWithoutAddressIsSkipped) {
     EXPECT_EQ(LastUpIPv4(list.Head()), "10.9.8.7");
 }
 
-TEST(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
+// The watch on the test's own network, entered by the test's thread, on
+// which the watch's timer runs.
+class IPWatch : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: gives a namespace of its own an address";
+        }
+        Network.emplace();
+    }
+
+    std::optional<TOwnNetwork> Network;
+};
+
+TEST_F(IPWatch, IsEmptyUntilItsFirstLookUpOneIntervalAfterCreation) {
+    Network->AddAddress("192.0.2.7");
     TWinshoeIPWatch watch;
-    EXPECT_EQ(watch.CurrentIP(), "");
     EXPECT_EQ(watch.WatchInterval(), 1000);
-    // The machine's address may be anything, or nothing; after the first tick
-    // it is what the interfaces say.
-    QTest::qWait(1300);
-    EXPECT_EQ(watch.CurrentIP(), LookUpLocalIPv4());
+    EXPECT_EQ(watch.CurrentIP(), "");
+    RunUntil([] { return false; }, 500);
+    EXPECT_EQ(watch.CurrentIP(), "");
+    EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP() == "192.0.2.7"; }, 5000));
+}
+
+TEST_F(IPWatch, EveryLookUpTakesTheAddressTheMachineHasThen) {
+    TWinshoeIPWatch watch;
+    Network->AddAddress("192.0.2.7");
+    ASSERT_TRUE(RunUntil([&] { return watch.CurrentIP() == "192.0.2.7"; }, 5000));
+    Network->RemoveAddress("192.0.2.7");
+    Network->AddAddress("198.51.100.20");
+    EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP() == "198.51.100.20"; }, 5000));
+    // A link that is down counts for nothing: no address at all.
+    Network->SetLinkUp(false);
+    EXPECT_TRUE(RunUntil([&] { return watch.CurrentIP().empty(); }, 5000));
 }
 
 } // namespace

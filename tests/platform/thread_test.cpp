@@ -1,12 +1,11 @@
 // The thread class's hand-over to the main thread, through the Qt event loop
 // and through WaitFor.
 #include "CoreApplication.h"
+#include "RunUntil.h"
 #include "TThread.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,23 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs the event loop itself, not a loop of processEvents and sleeps, until
-// Ready holds; false after Timeout.
-template <typename Predicate>
-bool RunUntil(Predicate Ready, std::chrono::milliseconds Timeout = 60s) {
-    QEventLoop loop;
-    QTimer poll;
-    const auto deadline = std::chrono::steady_clock::now() + Timeout;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Ready() || std::chrono::steady_clock::now() > deadline) {
-            loop.quit();
-        }
-    });
-    poll.start(1);
-    loop.exec();
-    return Ready();
-}
 
 class BodyThread : public TThread {
 public:
@@ -81,7 +63,8 @@ TEST_F(Thread, EveryHandOverRunsOnceInOrderOnTheMainThread) {
         }
     });
     thread.Resume();
-    ASSERT_TRUE(RunUntil([&] { return thread.Finished(); }));
+    // The event loop itself, which sleeps between events, carries them out.
+    ASSERT_TRUE(RunUntil([&] { return thread.Finished(); }, 60000));
     thread.WaitFor();
     ASSERT_EQ(ran.size(), size_t{count});
     for (int i = 0; i < count; ++i) {
@@ -143,7 +126,7 @@ TEST_F(Thread, CreatedSuspendedAndStoppedByTheFlag) {
         }
     });
     looping->Resume();
-    ASSERT_TRUE(RunUntil([&] { return rounds > 10; }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return rounds > 10; }));
     looping.reset(); // sets the flag, runs the last hand-over and waits
     const int last = rounds;
     QCoreApplication::processEvents();

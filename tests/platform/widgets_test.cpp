@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FlatHint.h"
 #include "Guard.h"
+#include "RunUntil.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -119,16 +120,16 @@ TEST_F(Hints, ShowAfterTheLongPauseThenFollowAfterTheShortOne) {
     MoveOnto(first);
     EXPECT_EQ(hint.PendingPause(), TFlatHint::HintPause);
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_TRUE(RunUntil([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), "first hint");
 
     MoveOnto(second);
     EXPECT_EQ(hint.PendingPause(), TFlatHint::HintShortPause);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text() == "second hint"; }, 3000));
+    EXPECT_TRUE(RunUntil([] { return QToolTip::text() == "second hint"; }, 3000));
 
     MoveOnto(plain);
     EXPECT_EQ(hint.PendingPause(), -1);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));
+    EXPECT_TRUE(RunUntil([] { return !QToolTip::isVisible(); }, 1000));
 }
 
 TEST_F(Hints, QtsOwnToolTipEventShowsNothing) {
@@ -140,9 +141,9 @@ TEST_F(Hints, QtsOwnToolTipEventShowsNothing) {
 
 TEST_F(Hints, AShownHintGoesAwayByItself) {
     MoveOnto(first);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    ASSERT_TRUE(RunUntil([] { return QToolTip::isVisible(); }, 3000));
     // Qt's own time would keep it up for ten seconds.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 8000));
+    EXPECT_TRUE(RunUntil([] { return !QToolTip::isVisible(); }, 8000));
 }
 
 } // namespace
