@@ -16,9 +16,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A driver of cups-filters (a dependency of cups) whose printer takes PDF:
-// the printout reaches the device as a PDF file.
-constexpr const char* PdfPrinterDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+// The driver of the test's printer: one A4 page size, and PDF as the
+// printer's own language, so that the scheduler's PDF filter hands the
+// printout to the device as a PDF file. (The drivers that come with
+// cups-filters offer duplex, and libcups leaks that option's names each time
+// Qt reads such a printer, which the sanitizer build's leak check reports.)
+constexpr const char* PdfPrinterDriver = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PDFFILE.PPD"
+*Manufacturer: "Sniffer tests"
+*Product: "(PDF file)"
+*ModelName: "PDF file"
+*ShortNickName: "PDF file"
+*NickName: "PDF file"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsManualCopies: True
+*cupsFilter: "application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)ppd";
 
 std::string Quoted(const fs::path& Path) {
     return "'" + Path.string() + "'";
@@ -70,10 +109,19 @@ TPrintScheduler::TPrintScheduler()
     SetEnvironment("HOME", (FFolder / "home").c_str());
     SetEnvironment("PRINTER", nullptr);
     SetEnvironment("LPDEST", nullptr);
-    Start();
+    try {
+        Start();
+    } catch (...) {
+        Stop();
+        throw;
+    }
 }
 
 TPrintScheduler::~TPrintScheduler() {
+    Stop();
+}
+
+void TPrintScheduler::Stop() {
     if (FDaemon.state() != QProcess::NotRunning) {
         FDaemon.terminate();
         if (!FDaemon.waitForFinished(10000)) {
@@ -124,6 +172,7 @@ void TPrintScheduler::WriteConfiguration() const {
         << "PageLog " << (FFolder / "log" / "page_log").string() << "\n"
         << "Printcap " << (FFolder / "state" / "printcap").string() << "\n"
         << "FileDevice Yes\n";
+    std::ofstream(FFolder / "pdf-file.ppd") << PdfPrinterDriver;
 }
 
 void TPrintScheduler::Start() {
@@ -173,7 +222,7 @@ std::string TPrintScheduler::Lpstat(const std::string& Arguments) const {
 fs::path TPrintScheduler::AddPdfQueue(const std::string& Name, bool Default) const {
     fs::path pdf = FFolder / "out" / (Name + ".pdf");
     std::string said = Admin("-p " + Name + " -E -v " + Quoted("file://" + pdf.string()) + " -P " +
-                             Quoted(PdfPrinterDriver));
+                             Quoted(FFolder / "pdf-file.ppd"));
     if (Default) {
         said += Admin("-d " + Name);
     }

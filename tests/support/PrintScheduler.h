@@ -40,6 +40,7 @@ private:
 
     void WriteConfiguration() const;
     void Start();
+    void Stop();
     void SetEnvironment(const std::string& Name, const char* Value);
     std::string Admin(const std::string& Arguments) const;
 
