@@ -2,14 +2,16 @@
 // a user meets it, and printing without a default printer.
 #include "ExportWindow.h"
 #include "InkExtent.h"
+#include "ListPrinter.h"
+#include "PreviewPicture.h"
+#include "PrintScheduler.h"
 #include "ualvprev.h"
 
 #include <QAction>
 #include <QImage>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -19,12 +21,19 @@ QImage PaintBoxPicture(TPreview& Preview) {
 
 class PreviewWindow : public ExportWindow {
 protected:
+    // The Data texts run wider than the preview's first page, so that Data
+    // starts a band of its own there.
     void AddRows(int Count) {
         for (int i = 0; i < Count; ++i) {
             AddRow({i % 2 ? "I" : "O", "10.0.0." + std::to_string(i % 250), "10.0.0.1", "TCP",
                     std::to_string(1024 + i), "80", "0", std::to_string(i), "24",
-                    "GET /" + std::string(static_cast<std::size_t>(i % 40), 'x')});
+                    "GET /" + std::string(static_cast<std::size_t>(100 + i % 40), 'x')});
         }
+    }
+
+    // The page that the list's preview paints for the whole client area.
+    QImage ClientPage(const TPreview& Window) const {
+        return PreviewPicture(*form->listview1, Window.width(), Window.height());
     }
 
     // Opens the preview with the command's button, runs Look on it and closes
@@ -79,46 +88,42 @@ TEST_F(PreviewWindow, PaintsThePageOfTheWholeClientAreaAndMoreWhenEnlarged) {
         // millimetre, of which the paint box shows all but the strip's part.
         ASSERT_EQ(Window.logicalDpiX(), 96);
         ASSERT_EQ(Window.logicalDpiY(), 96);
-        QImage page(685, 443, QImage::Format_RGB32);
-        page.setDotsPerMeterX(3780);
-        page.setDotsPerMeterY(3780);
-        page.fill(Qt::white);
-        QPainter canvas(&page);
-        form->listview1->PaintPreview(canvas, page.rect());
-        canvas.end();
+        const QImage page = ClientPage(Window);
         const QImage shown = PaintBoxPicture(Window);
         EXPECT_EQ(shown, page.copy(0, 0, 685, 402));
+        EXPECT_GT(InkExtent(page).first, 402) << "rows go on behind the button strip";
 
-        const auto [Bottom, Right] = InkExtent(shown);
-        EXPECT_GT(Bottom, 390) << "rows go on behind the button strip";
-        Window.resize(1200, 800);
+        Window.resize(1600, 800);
         QApplication::processEvents();
-        const auto [LargeBottom, LargeRight] = InkExtent(PaintBoxPicture(Window));
-        EXPECT_GT(LargeBottom, 740);
-        EXPECT_GT(LargeRight, Right + 50) << "columns of the next band join the page";
+        const QImage large = PaintBoxPicture(Window);
+        EXPECT_EQ(large, ClientPage(Window).copy(0, 0, 1600, 759));
+        EXPECT_GT(InkLines(large).size(), InkLines(shown).size()) << "more rows";
+        // Data, a column and its gap further right, joined the first band.
+        const double gap = TListPrinter::ColumnGap * 96.0 / 254.0;
+        EXPECT_GT(InkExtent(large).second, InkExtent(shown).second + 2 * gap);
     });
 }
 
 TEST_F(PreviewWindow, OfAnEmptyListShowsTheCaptionRowOnly) {
     Preview([&](TPreview& Window) {
-        const auto [Bottom, Right] = InkExtent(PaintBoxPicture(Window));
-        EXPECT_GT(Bottom, 2);
-        EXPECT_LT(Bottom, 20);
-        EXPECT_GT(Right, 300); // the captions of the first band
+        const QImage shown = PaintBoxPicture(Window);
+        EXPECT_EQ(shown, ClientPage(Window).copy(0, 0, 685, 402));
+        EXPECT_EQ(InkLines(shown).size(), 1u);
     });
 }
 
 TEST_F(PreviewWindow, PrintingWithoutADefaultPrinterSaysSo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a print scheduler";
+    }
+    const TPrintScheduler scheduler; // with no printer
     AddRows(3);
-    // Names a queue that does not exist as the user's default.
-    ASSERT_EQ(setenv("PRINTER", "sniffer_no_such_queue", 1), 0);
     for (const auto& print : std::vector<std::function<void()>>{
              [&] { form->SpeedButton11->click(); }, [&] { form->Printcurrentdata1->trigger(); }}) {
         print();
         EXPECT_EQ(TakeErrorBox(),
                   QStringLiteral("There is no default printer currently selected."));
     }
-    unsetenv("PRINTER");
 }
 
 } // namespace

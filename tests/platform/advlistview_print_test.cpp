@@ -1,22 +1,20 @@
 // The printout's layout as plain numbers, the preview picture, and a real
-// print through a CUPS queue into a PDF.
+// print through a print queue of the test's own scheduler into a PDF.
 #include "CommandOutput.h"
 #include "Errors.h"
 #include "InkExtent.h"
+#include "ListPrinter.h"
+#include "PreviewPicture.h"
 #include "PrintLayout.h"
+#include "PrintScheduler.h"
 #include "TAdvListView.h"
 #include "TestApplication.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -118,129 +116,137 @@ protected:
         }
     }
 
+    // Rows whose texts all stand on the baseline, so that each row of the
+    // preview is a line of ink of its own.
+    static std::string DataText(int Row, int DataLength) {
+        return "D" + std::to_string(Row) + std::string(static_cast<std::size_t>(DataLength), 'x');
+    }
     void AddRows(int Count, int DataLength) {
         for (int i = 0; i < Count; ++i) {
             View.AddItem();
             View.AddSubItem(i % 2 ? "I" : "O");
             View.AddSubItem("src" + std::to_string(i));
             View.AddSubItem("10.0.0.1");
-            View.AddSubItem("D" + std::to_string(i) + std::string(DataLength, 'x'));
+            View.AddSubItem(DataText(i, DataLength));
         }
-    }
-
-    // The preview picture at 96 pixels per inch.
-    QImage Preview(int Width, int Height) const {
-        QImage image(Width, Height, QImage::Format_RGB32);
-        image.setDotsPerMeterX(3780); // 96 per inch
-        image.setDotsPerMeterY(3780);
-        image.fill(Qt::white);
-        QPainter canvas(&image);
-        View.PaintPreview(canvas, image.rect());
-        return image;
     }
 
     TAdvListView View;
 };
 
+// Where the rows of a preview end, read from its lines of ink (the caption
+// row and at least two rows): the row pitch, and the lower edge of the last
+// row, whose ink sits in its row as the first row's does.
+struct TRowsReach {
+    double Pitch;
+    double Bottom;
+};
+
+TRowsReach RowsReach(const std::vector<TInkLine>& Lines) {
+    const double pitch = static_cast<double>(Lines.back().Top - Lines[1].Top) /
+                         static_cast<double>(Lines.size() - 2);
+    return {pitch, Lines.back().Top - Lines[1].Top + 2 * pitch};
+}
+
 TEST_F(Printout, PreviewOfAnEmptyListShowsTheCaptionRow) {
-    const auto [Bottom, Right] = InkExtent(Preview(685, 443));
-    EXPECT_GT(Bottom, 2);
-    EXPECT_LT(Bottom, 20); // one row of 8 point text
-    EXPECT_GT(Right, 50);
+    const QImage page = PreviewPicture(View, 685, 443);
+    EXPECT_EQ(InkLines(page).size(), 1u);
+    EXPECT_GT(InkExtent(page).second, 50); // more than the first caption
 }
 
 TEST_F(Printout, LargerPreviewShowsMoreRowsAndColumns) {
-    AddRows(200, 30);
-    const auto [SmallBottom, SmallRight] = InkExtent(Preview(300, 300));
-    const auto [LargeBottom, LargeRight] = InkExtent(Preview(800, 600));
-    EXPECT_GT(SmallBottom, 280); // rows fill the page
-    EXPECT_GT(LargeBottom, 580);
-    EXPECT_LT(SmallRight, 300);
-    EXPECT_GT(LargeRight, SmallRight + 100); // the Data column joined the first band
+    constexpr int dataLength = 30;
+    AddRows(200, dataLength);
+    const QImage small = PreviewPicture(View, 300, 300);
+    const QImage large = PreviewPicture(View, 800, 600);
+    const std::vector<TInkLine> smallLines = InkLines(small);
+    const std::vector<TInkLine> largeLines = InkLines(large);
+    ASSERT_GE(smallLines.size(), 3u);
+    EXPECT_GT(largeLines.size(), smallLines.size());
+    for (const auto& [Lines, Height] : {std::pair(smallLines, 300), std::pair(largeLines, 600)}) {
+        SCOPED_TRACE(Height);
+        // Rows fill the page: the last one whole, and no room for another.
+        const TRowsReach rows = RowsReach(Lines);
+        EXPECT_LE(rows.Bottom, Height + 1);
+        EXPECT_GT(rows.Bottom, Height - rows.Pitch - 1);
+    }
+
+    // The small page holds the first band; on the large one the same columns
+    // stand in the same places, and the Data column follows them, one column
+    // gap after the first band's widest text, "Destination".
+    const int smallRight = InkExtent(small).second;
+    const int largeRight = InkExtent(large).second;
+    const QRect firstBand(0, 0, smallRight + 1, smallLines.back().Bottom + 1);
+    EXPECT_EQ(large.copy(firstBand), small.copy(firstBand));
+    TAdvListView dataOnly;
+    dataOnly.AddColumn("Data", 75);
+    for (int i = 0; i < 200; ++i) {
+        dataOnly.AddItem(DataText(i, dataLength));
+    }
+    const int dataWidth = InkExtent(PreviewPicture(dataOnly, 800, 600)).second;
+    const double gap = TListPrinter::ColumnGap * 96.0 / 254.0;
+    EXPECT_GT(largeRight - dataWidth, smallRight + gap / 2);
+    EXPECT_LT(largeRight - dataWidth, smallRight + 2 * gap);
 }
 
-TEST_F(Printout, NoDefaultPrinter) {
-    ASSERT_EQ(setenv("PRINTER", "sniffer_no_such_queue", 1), 0);
-    AddRows(1, 1);
+void ExpectNoDefaultPrinter(const TAdvListView& View) {
     try {
         View.PrintList();
         ADD_FAILURE() << "printed without a default printer";
     } catch (const Exception& error) {
         EXPECT_STREQ(error.what(), "There is no default printer currently selected");
     }
-    unsetenv("PRINTER");
 }
 
-// A cups-pdf queue of our own, the default printer when there is none. Its
-// PDFs go to a folder of its own.
-constexpr const char* Queue = "sniffer_pdf";
-const fs::path PdfFolder = "/var/spool/cups-pdf/sniffer_pdf";
+TEST_F(Printout, NoDefaultPrinter) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a print scheduler";
+    }
+    const TPrintScheduler scheduler;
+    AddRows(1, 1);
+    {
+        SCOPED_TRACE("no printer installed");
+        ExpectNoDefaultPrinter(View);
+    }
+    scheduler.AddPdfQueue("sniffer_other", false);
+    {
+        SCOPED_TRACE("a printer, but not the default one");
+        ExpectNoDefaultPrinter(View);
+    }
+    scheduler.AddPdfQueue("sniffer_pdf", true);
+    ASSERT_EQ(setenv("PRINTER", "sniffer_no_such_queue", 1), 0);
+    {
+        SCOPED_TRACE("the user's own default names no printer");
+        ExpectNoDefaultPrinter(View);
+    }
+    unsetenv("PRINTER");
+    EXPECT_EQ(scheduler.Lpstat("-W all -o"), "") << "a job reached a queue";
+}
 
-std::string PrepareQueue() {
-    if (CommandOutput("lpstat -r").find("is running") == std::string::npos) {
-        std::system("cupsd");
-        for (int i = 0;
-             i < 50 && CommandOutput("lpstat -r").find("is running") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+int PageCount(const fs::path& Pdf) {
+    std::istringstream info(CommandOutput("pdfinfo '" + Pdf.string() + "'"));
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("Pages:", 0) == 0) {
+            return std::stoi(line.substr(6));
         }
     }
-    std::ofstream("/etc/cups/cups-pdf-" + std::string(Queue) + ".conf")
-        << "Out " << PdfFolder.string() << "\nLabel 0\n";
-    // The device cups-pdf:/NAME reads cups-pdf-NAME.conf.
-    const std::string device = "cups-pdf:/" + std::string(Queue);
-    if (CommandOutput("lpstat -v " + std::string(Queue)).find(device) == std::string::npos) {
-        CommandOutput("lpadmin -p " + std::string(Queue) + " -E -v " + device +
-                      " -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
-    }
-    // The other renderers turn the fonts into Type 3 glyphs without their text.
-    CommandOutput("lpadmin -p " + std::string(Queue) + " -o pdftops-renderer-default=pdftocairo");
-    if (CommandOutput("lpstat -d").find("no system default") != std::string::npos) {
-        CommandOutput("lpadmin -d " + std::string(Queue));
-    }
-    const std::string defaultQueue = CommandOutput("lpstat -d");
-    if (defaultQueue.find(std::string(": ") + Queue) == std::string::npos) {
-        return "the default printer is not the test's queue: " + defaultQueue;
-    }
-    return {};
+    return 0;
 }
 
 TEST_F(Printout, PrintsThroughCupsInBandsAndPages) {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to run cupsd and add a print queue";
+        GTEST_SKIP() << "needs root to run a print scheduler";
     }
-    const std::string why = PrepareQueue();
-    if (!why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    std::error_code ignored;
-    for (const auto& old : fs::directory_iterator(PdfFolder, ignored)) {
-        fs::remove(old.path(), ignored);
-    }
+    const TPrintScheduler scheduler;
+    const fs::path pdf = scheduler.AddPdfQueue("sniffer_pdf", true);
     // Rows for several pages; the long Data texts make a second band.
     AddRows(150, 150);
     View.PrintList();
+    ASSERT_TRUE(scheduler.WaitUntilIdle(std::chrono::seconds(60)))
+        << scheduler.Lpstat("-o") << scheduler.Log();
+    ASSERT_TRUE(fs::exists(pdf)) << scheduler.Lpstat("-W all -o") << scheduler.Log();
 
-    fs::path pdf;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pdf.empty() && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(PdfFolder, ignored)) {
-            if (entry.path().extension() == ".pdf" &&
-                CommandOutput("pdfinfo '" + entry.path().string() + "'").find("Pages:") !=
-                    std::string::npos) {
-                pdf = entry.path();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_FALSE(pdf.empty()) << "no PDF in " << PdfFolder << " within 60 s";
-
-    std::istringstream info(CommandOutput("pdfinfo '" + pdf.string() + "'"));
-    int pages = 0;
-    for (std::string line; std::getline(info, line);) {
-        if (line.rfind("Pages:", 0) == 0) {
-            pages = std::stoi(line.substr(6));
-        }
-    }
+    const int pages = PageCount(pdf);
     ASSERT_GE(pages, 4); // two bands of at least two pages
     ASSERT_EQ(pages % 2, 0);
     std::vector<std::string> text;
@@ -259,7 +265,6 @@ TEST_F(Printout, PrintsThroughCupsInBandsAndPages) {
     EXPECT_TRUE(has(bandPages, "Data") && has(bandPages, "D0xxx"));
     EXPECT_FALSE(has(bandPages, "Source"));
     EXPECT_TRUE(has(pages - 1, "D149xxx"));
-    fs::remove(pdf, ignored);
 }
 
 } // namespace
