@@ -216,7 +216,7 @@ std::vector<std::vector<std::string>> SomeRecords(int Count) {
         std::vector<std::string> lines{"10.0." + std::to_string(i / 256) + "." +
                                        std::to_string(i % 256)};
         for (int line = 0; line < i % 3; ++line) {
-            lines.push_back(std::string(static_cast<std::size_t>(i % 17), 'x'));
+            lines.emplace_back(static_cast<std::size_t>(i % 17), 'x');
         }
         records.push_back(lines);
     }
