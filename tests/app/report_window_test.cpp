@@ -28,16 +28,18 @@ const std::string FrameRecords = Records({"192.0.2.1", "198.51.100.7"}, 60);
 // and at the close in Stop. The file keeps every record that got out whole
 // and no part of any other; the summary counts those.
 TEST_F(ReportPage, AFullDiskKeepsWholeRecordsAndTheSummaryCountsThem) {
-    enum Point { FullBuffer, Tick, Close };
-    for (const Point point : {FullBuffer, Tick, Close}) {
+    enum Point { AtTick, AtStop, AtFullBuffer };
+    // The full buffer last: frames that its capture did not take stay queued.
+    for (const Point point : {AtTick, AtStop, AtFullBuffer}) {
         SCOPED_TRACE(point);
         const SmallTmpfs disk(32 * 1024);
         if (!disk.Mounted()) {
             GTEST_SKIP() << disk.WhyNot();
         }
+        const std::string report = disk.Path() + "/report.data";
         TForm1& w = CreateUntimed(disk.Path());
         Start();
-        if (point == FullBuffer) {
+        if (point == AtFullBuffer) {
             // More than the 64 KiB buffer holds: it is written out in a hand-over.
             for (int i = 0; i < 2500; ++i) {
                 fake::QueueFrame(UdpFrame(), 60);
@@ -48,32 +50,32 @@ TEST_F(ReportPage, AFullDiskKeepsWholeRecordsAndTheSummaryCountsThem) {
         } else {
             // More than the disk takes, less than the buffer holds.
             ASSERT_TRUE(Deliver(std::vector<Bytes>(1500, UdpFrame()), 60));
-            ASSERT_EQ(ReportBytes(), "");
-            if (point == Tick) {
+            ASSERT_EQ(GetBytes(report).size(), 0u);
+            if (point == AtTick) {
                 w.Timer1Timer(w.Timer1);
             } else {
-                this->Stop();
+                Stop();
             }
         }
         EXPECT_EQ(Boxes.Texts(), QStringList{"Disk full."});
         EXPECT_FALSE(Sniffing);
         EXPECT_FALSE(ReportFile.IsOpen());
 
-        const std::string bytes = GetBytes(disk.Path() + "/report.data");
+        const std::string bytes = GetBytes(report);
         std::string written;
         while (written.size() < bytes.size()) {
             written += FrameRecords;
         }
         const std::size_t pairs = bytes.size() / FrameRecords.size();
         const std::size_t rest = bytes.size() % FrameRecords.size();
-        EXPECT_EQ(bytes, written.substr(0, bytes.size()));
+        EXPECT_TRUE(bytes == written.substr(0, bytes.size())) << "not the records as written";
         EXPECT_TRUE(rest == 0 || rest == SourceRecord.size()) << bytes.size();
         // What got out before the failure stays: most of the disk.
         EXPECT_GT(bytes.size(), 24u * 1024);
 
         // The summary, as the user gets it after a restart.
         Boxes.Clear();
-        FlowWindow::Close();
+        Close();
         TForm1& again = Create(QString::fromStdString(disk.Path()));
         QTest::mouseClick(again.SpeedButton15, Qt::LeftButton);
         const std::size_t sourceHits = pairs + (rest == 0 ? 0 : 1);
@@ -83,7 +85,7 @@ TEST_F(ReportPage, AFullDiskKeepsWholeRecordsAndTheSummaryCountsThem) {
                 {"1", "192.0.2.1", QString::number(sourceHits), QString::number(sourceHits * 60)},
                 {"2", "198.51.100.7", QString::number(pairs), QString::number(pairs * 60)}}));
         EXPECT_TRUE(Boxes.Boxes().empty());
-        FlowWindow::Close();
+        Close();
     }
 }
 
