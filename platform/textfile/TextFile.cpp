@@ -52,20 +52,24 @@ void TextFile::MakeBuffers(Mode NewMode) {
     }
 }
 
-void TextFile::Rewrite(const std::string& FileName) {
+void TextFile::Open(const std::string& FileName, TOpenFor Purpose, Mode NewMode) {
     if (IsOpen()) {
         Close();
     }
-    TOpenedFile file = OpenRegularFile(FileName, TOpenFor::WritingOrCreating);
+    TOpenedFile file = OpenRegularFile(FileName, Purpose);
     if (!file.Valid()) {
         RaiseErrno(file.Error());
     }
     // Emptied only once it is known to be a regular file that may be written.
-    if (::ftruncate(file.Get(), 0) != 0) {
+    if (NewMode == Mode::Output && ::ftruncate(file.Get(), 0) != 0) {
         RaiseErrno(errno);
     }
-    MakeBuffers(Mode::Output);
-    Adopt(file.Release(), Mode::Output);
+    MakeBuffers(NewMode);
+    Adopt(file.Release(), NewMode);
+}
+
+void TextFile::Rewrite(const std::string& FileName) {
+    Open(FileName, TOpenFor::WritingOrCreating, Mode::Output);
 }
 
 void TextFile::Replace(const std::string& FileName) {
@@ -82,15 +86,7 @@ void TextFile::Replace(const std::string& FileName) {
 }
 
 void TextFile::Reset(const std::string& FileName) {
-    if (IsOpen()) {
-        Close();
-    }
-    TOpenedFile file = OpenRegularFile(FileName, TOpenFor::Reading);
-    if (!file.Valid()) {
-        RaiseErrno(file.Error());
-    }
-    MakeBuffers(Mode::Input);
-    Adopt(file.Release(), Mode::Input);
+    Open(FileName, TOpenFor::Reading, Mode::Input);
 }
 
 void TextFile::Require(Mode Wanted) const {

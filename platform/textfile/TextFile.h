@@ -64,6 +64,7 @@ private:
     // Bytes of the buffer after which a record ends.
     using TRecordEnds = std::bitset<BufferSize>;
 
+    void Open(const std::string& FileName, TOpenFor Purpose, Mode NewMode);
     void MakeBuffers(Mode NewMode);
     // Takes the open descriptor on, the buffers made.
     void Adopt(int Fd, Mode NewMode);
