@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,24 @@ double SecondsOf(F Action) {
     const auto start = std::chrono::steady_clock::now();
     Action();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The per-packet handler's part: Records records of ready address texts, as
+// it writes them, to the file and closed.
+double RecordWriteSeconds(const std::string& FileName, long Records) {
+    std::vector<std::string> addresses;
+    for (std::uint32_t i = 0; i < 1024; ++i) {
+        addresses.push_back(AddressText(i * 2654435761U));
+    }
+    TextFile report;
+    report.Rewrite(FileName);
+    return SecondsOf([&] {
+        for (long i = 0; i < Records; ++i) {
+            WriteReportRecord(report, addresses[static_cast<std::size_t>(i) & 1023],
+                              static_cast<std::int32_t>(60 + (i & 1023)));
+        }
+        report.Close();
+    });
 }
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
@@ -121,6 +140,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("report_summary." + std::to_string(::getpid()));
     std::filesystem::create_directory(dir);
     const std::string fileName = dir / "report.data";
+    const double writing = RecordWriteSeconds(fileName, records);
     MakeReport(fileName, records, addresses);
 
     std::size_t rows = 0;
@@ -138,6 +158,7 @@ int main(int argc, char** argv) {
 
     std::printf("records %ld count\n", records);
     std::printf("addresses %zu count\n", rows);
+    std::printf("record_writes_per_second %.0f records/s\n", records / writing);
     std::printf("summary_seconds %.3f s\n", summary);
     std::printf("summary_records_per_second %.0f records/s\n", records / summary);
     if (awkStatus != 0) {

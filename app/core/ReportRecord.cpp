@@ -7,6 +7,6 @@ void WriteReportRecord(TextFile& Report, std::string_view Address, std::int32_t 
     // Plain decimal, as NumberToText writes it, without a string per record.
     char digits[11];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), Size).ptr;
-    Report.WriteLine(Address);
-    Report.WriteLine({digits, end});
+    // One record: a full disk keeps both lines or neither.
+    Report.WriteRecord({Address, std::string_view(digits, static_cast<std::size_t>(end - digits))});
 }

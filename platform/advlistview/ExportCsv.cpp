@@ -41,7 +41,7 @@ void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
         return;
     }
     TextFile file;
-    file.Rewrite(FileName);
+    file.Replace(FileName);
     std::string line;
     for (std::size_t column = 0; column < Columns.size(); ++column) {
         if (column > 0) {

@@ -11,6 +11,7 @@
 // comma, a double quote or a line break is quoted, its quotes doubled, so that
 // frame bytes cannot split a line or a field; a text that begins with "=", "+",
 // "-", "@", a tab or a CR gets a leading "'", so that no spreadsheet takes frame
-// bytes for a formula. Failures raise run-time I/O errors.
+// bytes for a formula. Failures raise run-time I/O errors and leave the file as
+// it was.
 void ExportCsv(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                const std::string& FileName);

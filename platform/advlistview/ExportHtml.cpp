@@ -51,7 +51,7 @@ void ExportHtml(const TListRows& Rows, const std::vector<TListColumn>& Columns,
     }
     TextFile file;
     try {
-        file.Rewrite(FileName);
+        file.Replace(FileName);
     } catch (const EInOutError&) {
         throw Exception("File " + FileName + " not found");
     }

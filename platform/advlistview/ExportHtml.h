@@ -13,6 +13,6 @@
 inline constexpr const char* HtmlCaptionColor = "#B4B4B4";
 
 // Writes nothing when the list has no row or no column. A file that cannot be
-// created raises "File <name> not found".
+// created raises "File <name> not found". A failure leaves the file as it was.
 void ExportHtml(const TListRows& Rows, const std::vector<TListColumn>& Columns,
                 const std::string& FileName);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -36,17 +35,13 @@ bool CopyAll(int From, int To) {
 
 TExportTarget::TExportTarget(std::string FileName)
     : FFileName(std::move(FileName)),
-      FTarget(OpenRegularFile(FFileName, TOpenFor::WritingOrCreating)) {
+      FTarget(TFileReplacement::Begin(FFileName, TBesideName::Unique)) {
     if (!FTarget.Valid()) {
         Raise(ReasonOf(FTarget.Error()));
     }
     std::string pattern = std::filesystem::temp_directory_path() / "sniffer-export.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        const int errorNumber = errno;
-        if (FTarget.Created()) {
-            ::unlink(FFileName.c_str());
-        }
-        Raise(ReasonOf(errorNumber));
+        Raise(ReasonOf(errno));
     }
     FScratchDir = pattern;
     FScratchName = FScratchDir + "/export";
@@ -57,9 +52,6 @@ TExportTarget::~TExportTarget() {
     if (!FScratchDir.empty()) {
         std::filesystem::remove_all(FScratchDir, ignored);
     }
-    if (FTarget.Created() && !FCommitted) {
-        ::unlink(FFileName.c_str());
-    }
 }
 
 void TExportTarget::Commit() {
@@ -67,11 +59,10 @@ void TExportTarget::Commit() {
     if (!scratch.Valid()) {
         Raise(ReasonOf(scratch.Error()));
     }
-    FCommitted = true;
-    if (::ftruncate(FTarget.Get(), 0) != 0 || !CopyAll(scratch.Get(), FTarget.Get())) {
+    if (!CopyAll(scratch.Get(), FTarget.Fd())) {
         Raise(ReasonOf(errno));
     }
-    if (const int errorNumber = FTarget.Close(); errorNumber != 0) {
+    if (const int errorNumber = FTarget.Commit(); errorNumber != 0) {
         Raise(ReasonOf(errorNumber));
     }
 }

@@ -70,7 +70,7 @@ public:
     void SetSmallImages(QList<QPixmap> Images);
 
     // Exports of the whole list under the name as given; each raises an error
-    // on failure (see the Export* functions).
+    // on failure and then leaves the file as it was (see the Export* functions).
     void ExportHTML(const std::string& FileName) const;
     void ExportCSV(const std::string& FileName) const;
     void ExportWordDocument(const std::string& FileName) const;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,11 +23,32 @@ constexpr int FileNotOpenForOutput = 105;
 } // namespace
 
 TextFile::~TextFile() {
-    if (IsOpen()) {
+    if (FReplacement) {
+        Release(); // never completed: the file it was to replace stays
+    } else if (IsOpen()) {
         try {
             Close();
         } catch (const EInOutError&) {
         }
+    }
+}
+
+void TextFile::Adopt(int Fd, Mode NewMode) {
+    FFd = Fd;
+    FMode = NewMode;
+    FPos = 0;
+    FEnd = 0;
+    if (NewMode == Mode::Output) {
+        FRecordEnds->reset();
+    }
+}
+
+void TextFile::MakeBuffers(Mode NewMode) {
+    if (!FBuffer) {
+        FBuffer = std::make_unique<char[]>(BufferSize);
+    }
+    if (NewMode == Mode::Output && !FRecordEnds) {
+        FRecordEnds = std::make_unique<TRecordEnds>();
     }
 }
 
@@ -42,17 +64,25 @@ void TextFile::Open(const std::string& FileName, TOpenFor Purpose, Mode NewMode)
     if (NewMode == Mode::Output && ::ftruncate(file.Get(), 0) != 0) {
         RaiseErrno(errno);
     }
-    if (!FBuffer) {
-        FBuffer = std::make_unique<char[]>(BufferSize);
-    }
-    FFd = file.Release();
-    FMode = NewMode;
-    FPos = 0;
-    FEnd = 0;
+    MakeBuffers(NewMode);
+    Adopt(file.Release(), NewMode);
 }
 
 void TextFile::Rewrite(const std::string& FileName) {
     Open(FileName, TOpenFor::WritingOrCreating, Mode::Output);
+}
+
+void TextFile::Replace(const std::string& FileName) {
+    if (IsOpen()) {
+        Close();
+    }
+    TFileReplacement replacement = TFileReplacement::Begin(FileName, TBesideName::Unique);
+    if (!replacement.Valid()) {
+        RaiseErrno(replacement.Error());
+    }
+    MakeBuffers(Mode::Output);
+    FReplacement.emplace(std::move(replacement));
+    Adopt(FReplacement->Fd(), Mode::Output);
 }
 
 void TextFile::Reset(const std::string& FileName) {
@@ -75,35 +105,81 @@ void TextFile::Flush() {
     Require(Mode::Output);
     const std::size_t done = WriteAll(FFd, std::string_view(FBuffer.get(), FEnd));
     if (done < FEnd) {
-        // Keep what did not get out, so that a later flush can still write it.
         const int errorNumber = errno;
-        std::memmove(FBuffer.get(), FBuffer.get() + done, FEnd - done);
-        FEnd -= done;
+        std::size_t kept = done;
+        while (kept > 0 && !(*FRecordEnds)[kept - 1]) {
+            --kept;
+        }
+        if (!CutBack(done - kept)) {
+            kept = done; // the file goes on from where it stands
+        }
+        // What did not get out whole stays, so that a later flush can still write it.
+        std::memmove(FBuffer.get(), FBuffer.get() + kept, FEnd - kept);
+        FEnd -= kept;
+        *FRecordEnds >>= kept;
         RaiseErrno(errorNumber);
     }
     FEnd = 0;
+    FRecordEnds->reset();
 }
 
-void TextFile::Append(std::string_view Data) {
-    while (!Data.empty()) {
-        if (FEnd == BufferSize) {
-            Flush();
-        }
-        const std::size_t part = std::min(Data.size(), BufferSize - FEnd);
-        std::memcpy(FBuffer.get() + FEnd, Data.data(), part);
-        FEnd += part;
-        Data.remove_prefix(part);
+bool TextFile::CutBack(std::size_t Excess) const {
+    if (Excess == 0) {
+        return true;
     }
+    const off_t reached = ::lseek(FFd, 0, SEEK_CUR);
+    if (reached < 0) {
+        return false;
+    }
+    const off_t cut = reached - static_cast<off_t>(Excess);
+    return ::ftruncate(FFd, cut) == 0 && ::lseek(FFd, cut, SEEK_SET) == cut;
 }
 
 void TextFile::WriteLine(std::string_view Line) {
+    WriteRecord({Line});
+}
+
+void TextFile::WriteRecord(std::initializer_list<std::string_view> Lines) {
     Require(Mode::Output);
-    // Make room first, so that a failing write leaves no half line behind.
-    if (FEnd + Line.size() + 2 > BufferSize) {
+    std::size_t size = 0;
+    for (const std::string_view line : Lines) {
+        size += line.size() + 2;
+    }
+    if (size == 0) {
+        return;
+    }
+    // Room first, so that a failing write leaves nothing of this record behind.
+    if (FEnd + size > BufferSize) {
         Flush();
     }
-    Append(Line);
-    Append("\r\n");
+    if (size > BufferSize) {
+        WriteThrough(Lines);
+        return;
+    }
+    char* at = FBuffer.get() + FEnd;
+    for (const std::string_view line : Lines) {
+        at = std::copy(line.begin(), line.end(), at);
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+    FEnd += size;
+    (*FRecordEnds)[FEnd - 1] = true;
+}
+
+void TextFile::WriteThrough(std::initializer_list<std::string_view> Lines) {
+    // The buffer is empty: the record goes straight to the file, whole or not at all.
+    std::size_t done = 0;
+    for (const std::string_view line : Lines) {
+        for (const std::string_view part : {line, std::string_view("\r\n")}) {
+            const std::size_t written = WriteAll(FFd, part);
+            done += written;
+            if (written < part.size()) {
+                const int errorNumber = errno;
+                CutBack(done);
+                RaiseErrno(errorNumber);
+            }
+        }
+    }
 }
 
 bool TextFile::Fill() {
@@ -161,7 +237,13 @@ std::size_t TextFile::ReadBlock(char* Into, std::size_t Size) {
 }
 
 int TextFile::Release() noexcept {
-    const int errorNumber = CloseFile(std::exchange(FFd, -1));
+    int errorNumber = 0;
+    if (FReplacement) {
+        FReplacement.reset(); // not committed: the file it was to replace stays
+    } else if (FFd >= 0) {
+        errorNumber = CloseFile(FFd);
+    }
+    FFd = -1;
     FMode = Mode::Closed;
     FPos = 0;
     FEnd = 0;
@@ -178,7 +260,16 @@ void TextFile::Close() {
         Release();
         throw;
     }
-    if (const int errorNumber = Release(); errorNumber != 0) {
+    int errorNumber = 0;
+    if (FReplacement) {
+        errorNumber = FReplacement->Commit();
+        FReplacement.reset();
+        FFd = -1;
+    }
+    if (const int closed = Release(); errorNumber == 0) {
+        errorNumber = closed;
+    }
+    if (errorNumber != 0) {
         RaiseErrno(errorNumber);
     }
 }

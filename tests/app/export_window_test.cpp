@@ -3,6 +3,7 @@
 #include "CommandOutput.h"
 #include "ExportWindow.h"
 #include "FileBytes.h"
+#include "SmallTmpfs.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -188,6 +189,39 @@ TEST_F(ExportWindow, FailuresShowTheirTextInTheErrorBox) {
     }
     EXPECT_FALSE(fs::exists(Path(QStringLiteral("missing")).toStdString()));
     EXPECT_TRUE(form->isVisible()); // the window goes on
+}
+
+// An export over an earlier one on a full disk says so and keeps the earlier file.
+TEST_F(ExportWindow, AnExportToAFullDiskSaysSoAndKeepsTheFileThatWasThere) {
+    const SmallTmpfs disk(16 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.WhyNot();
+    }
+    for (const auto& row : ThreeRows) {
+        AddRow(row);
+    }
+    const std::string name = disk.Path() + "/list";
+    PutBytes(name, "an earlier export\r\n");
+    fs::permissions(name, fs::perms(0640));
+    ASSERT_TRUE(disk.Fill());
+    const QString chosen = QString::fromStdString(name);
+    const struct {
+        QToolButton* Button;
+        QString Text;
+    } cases[] = {
+        {form->SpeedButton7, QStringLiteral("Disk full.")},
+        {form->SpeedButton8, QStringLiteral("Disk full.")},
+        {form->SpeedButton9, QStringLiteral("Cannot write %1: Disk full.").arg(chosen)},
+        {form->SpeedButton10, QStringLiteral("Cannot write %1: Disk full.").arg(chosen)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Button->objectName().toStdString());
+        AnswerSaveDialog(*form->SaveDialog1, chosen);
+        c.Button->click();
+        EXPECT_EQ(TakeErrorBox(), c.Text);
+        EXPECT_EQ(GetBytes(name), "an earlier export\r\n");
+        EXPECT_EQ(fs::status(name).permissions(), fs::perms(0640));
+    }
 }
 
 } // namespace

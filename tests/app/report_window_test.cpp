@@ -2,13 +2,92 @@
 #include "FifoWatchdog.h"
 #include "FlowWindow.h"
 #include "ShownRows.h"
+#include "SmallTmpfs.h"
 
 #include <chrono>
 #include <sys/stat.h>
 
+namespace fake = packet32_fake;
+using namespace frames;
+
 namespace {
 
 class ReportPage : public FlowWindow {};
+
+Bytes UdpFrame() {
+    return Ethernet(LocalMac, PeerMac, 0x0800, IP({.protocol = 17}, UDP(5000, 6000, {'h', 'i'})));
+}
+
+// A record for each address of the frames the scripted library sends.
+const std::string SourceRecord = Records({"192.0.2.1"}, 60);
+const std::string FrameRecords = Records({"192.0.2.1", "198.51.100.7"}, 60);
+
+// The program's folder on a file system that takes fewer records than a
+// capture writes, full at each point where the report is written out: at a
+// write of the full buffer in the middle of the capture, at the tick's flush
+// and at the close in Stop. The file keeps every record that got out whole
+// and no part of any other; the summary counts those.
+TEST_F(ReportPage, AFullDiskKeepsWholeRecordsAndTheSummaryCountsThem) {
+    enum Point { AtTick, AtStop, AtFullBuffer };
+    // The full buffer last: frames that its capture did not take stay queued.
+    for (const Point point : {AtTick, AtStop, AtFullBuffer}) {
+        SCOPED_TRACE(point);
+        const SmallTmpfs disk(32 * 1024);
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << disk.WhyNot();
+        }
+        const std::string report = disk.Path() + "/report.data";
+        TForm1& w = CreateUntimed(disk.Path());
+        Start();
+        if (point == AtFullBuffer) {
+            // More than the 64 KiB buffer holds: it is written out in a hand-over.
+            for (int i = 0; i < 2500; ++i) {
+                fake::QueueFrame(UdpFrame(), 60);
+            }
+            ASSERT_TRUE(RunUntil([&] { return TestAccess::Sniffer(w).CaptureEnded(); }));
+            EXPECT_LT(PacketCount, 2500u);
+            w.Timer1Timer(w.Timer1);
+        } else {
+            // More than the disk takes, less than the buffer holds.
+            ASSERT_TRUE(Deliver(std::vector<Bytes>(1500, UdpFrame()), 60));
+            ASSERT_EQ(GetBytes(report).size(), 0u);
+            if (point == AtTick) {
+                w.Timer1Timer(w.Timer1);
+            } else {
+                Stop();
+            }
+        }
+        EXPECT_EQ(Boxes.Texts(), QStringList{"Disk full."});
+        EXPECT_FALSE(Sniffing);
+        EXPECT_FALSE(ReportFile.IsOpen());
+
+        const std::string bytes = GetBytes(report);
+        std::string written;
+        while (written.size() < bytes.size()) {
+            written += FrameRecords;
+        }
+        const std::size_t pairs = bytes.size() / FrameRecords.size();
+        const std::size_t rest = bytes.size() % FrameRecords.size();
+        EXPECT_TRUE(bytes == written.substr(0, bytes.size())) << "not the records as written";
+        EXPECT_TRUE(rest == 0 || rest == SourceRecord.size()) << bytes.size();
+        // What got out before the failure stays: most of the disk.
+        EXPECT_GT(bytes.size(), 24u * 1024);
+
+        // The summary, as the user gets it after a restart.
+        Boxes.Clear();
+        Close();
+        TForm1& again = Create(QString::fromStdString(disk.Path()));
+        QTest::mouseClick(again.SpeedButton15, Qt::LeftButton);
+        const std::size_t sourceHits = pairs + (rest == 0 ? 0 : 1);
+        EXPECT_EQ(
+            ShownRows(*again.ListView4),
+            (std::vector<QStringList>{
+                {"1", "192.0.2.1", QString::number(sourceHits), QString::number(sourceHits * 60)},
+                {"2", "198.51.100.7", QString::number(pairs), QString::number(pairs * 60)}}));
+        EXPECT_TRUE(Boxes.Boxes().empty());
+        Close();
+    }
+}
 
 TEST_F(ReportPage, TheButtonFillsTheListWithOneNumberedRowPerAddress) {
     TForm1& w = Create();

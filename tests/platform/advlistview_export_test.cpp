@@ -6,11 +6,14 @@
 #include "ExportDocx.h"
 #include "ExportHtml.h"
 #include "ExportXlsx.h"
+#include "FileBytes.h"
 #include "SmallTmpfs.h"
 #include "SpecialFiles.h"
 #include "WithinTime.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,13 +279,74 @@ TEST_F(Export, AReplacedFileKeepsItsModeAndItsLink) {
          {Exporter(ExportHtml), Exporter(ExportCsv), Exporter(ExportDocx), Exporter(ExportXlsx)}) {
         fs::remove_all(Path("real"));
         fs::remove_all(Path("link"));
+        fs::remove_all(Path("real.new"));
         std::ofstream(Path("real")) << "old";
+        std::ofstream(Path("real.new")) << "the user's own"; // not a name to write by
         fs::permissions(Path("real"), fs::perms(0640));
         fs::create_symlink("real", Path("link"));
         write(Rows, Columns, Path("link"));
         EXPECT_TRUE(fs::is_symlink(Path("link")));
         EXPECT_EQ(fs::status(Path("real")).permissions(), fs::perms(0640));
         EXPECT_GT(fs::file_size(Path("real")), 3u);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"link", "real", "real.new"}));
+        EXPECT_EQ(Read(Path("real.new")), "the user's own");
+    }
+}
+
+// Each export to a full disk, by the file's name and through a link to it:
+// the old file stays as it was, byte for byte and with its mode, the link
+// stays a link, and nothing is left beside it or in the temporary folder.
+TEST_F(Export, AFailedExportLeavesTheOldFileAsItWas) {
+    const SmallTmpfs disk(64 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.WhyNot();
+    }
+    for (int i = 0; i < 2000; ++i) {
+        Add({"", i % 2 == 0 ? "I" : "O", "row " + std::to_string(i)});
+    }
+    const std::string real = disk.Path() + "/list";
+    const std::string link = disk.Path() + "/link";
+    PutBytes(real, "old content\r\n" + std::string(8000, 'o'));
+    fs::permissions(real, fs::perms(0640));
+    fs::create_symlink("list", link);
+    ASSERT_TRUE(disk.Fill());
+    const std::string scratch = Path("tmp");
+    fs::create_directories(scratch);
+    const char* const oldTmp = std::getenv("TMPDIR");
+    const std::string keptTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    const std::string before = WhatIsAt(real);
+    const std::string linkBefore = WhatIsAt(link);
+    const struct {
+        const char* Name;
+        Exporter Write;
+        std::string Prefix; // of the message before the name
+    } cases[] = {
+        {"html", ExportHtml, ""},
+        {"csv", ExportCsv, ""},
+        {"docx", ExportDocx, "Cannot write "},
+        {"xlsx", ExportXlsx, "Cannot write "},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
+        for (const std::string& name : {real, link}) {
+            const std::string expected =
+                testCase.Prefix.empty() ? "Disk full" : testCase.Prefix + name + ": Disk full";
+            EXPECT_EQ(MessageOf([&] { testCase.Write(Rows, Columns, name); }), expected);
+            EXPECT_EQ(WhatIsAt(real), before);
+            EXPECT_EQ(WhatIsAt(link), linkBefore);
+            EXPECT_TRUE(fs::is_empty(scratch));
+        }
+    }
+    if (oldTmp != nullptr) {
+        ::setenv("TMPDIR", keptTmp.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
     }
 }
 

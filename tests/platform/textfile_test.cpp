@@ -208,6 +208,104 @@ TEST_F(TextFileTest, AFullDiskShowsAtTheFlushAndAtTheClose) {
     EXPECT_EQ(ErrorOf([&] { file.WriteLine(block); }).first, 101);
 }
 
+// Records of one to three lines and of uneven lengths, so that a write cut
+// short by the disk ends anywhere inside one.
+std::vector<std::vector<std::string>> SomeRecords(int Count) {
+    std::vector<std::vector<std::string>> records;
+    for (int i = 0; i < Count; ++i) {
+        std::vector<std::string> lines{"10.0." + std::to_string(i / 256) + "." +
+                                       std::to_string(i % 256)};
+        for (int line = 0; line < i % 3; ++line) {
+            lines.emplace_back(static_cast<std::size_t>(i % 17), 'x');
+        }
+        records.push_back(lines);
+    }
+    return records;
+}
+
+void WriteAllOf(TextFile& File, const std::vector<std::vector<std::string>>& Records) {
+    for (const auto& lines : Records) {
+        if (lines.size() == 1) {
+            File.WriteLine(lines[0]);
+        } else if (lines.size() == 2) {
+            File.WriteRecord({lines[0], lines[1]});
+        } else {
+            File.WriteRecord({lines[0], lines[1], lines[2]});
+        }
+    }
+}
+
+// Whether Bytes are the first whole records of Records, and nothing more.
+bool WholeRecordsOf(const std::string& Bytes,
+                    const std::vector<std::vector<std::string>>& Records) {
+    std::string whole;
+    for (const auto& lines : Records) {
+        if (whole == Bytes) {
+            return true;
+        }
+        for (const auto& line : lines) {
+            whole += line + "\r\n";
+        }
+    }
+    return whole == Bytes;
+}
+
+// A full disk cuts the file back to the end of its last whole record, at the
+// flush and at the close; records that got out whole stay, and the others are
+// kept until there is room again.
+TEST_F(TextFileTest, AFullDiskLeavesWholeRecordsOnly) {
+    const SmallTmpfs disk(32 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.WhyNot();
+    }
+    const std::string name = disk.Path() + "/out";
+    const std::string ballast = disk.Path() + "/ballast";
+    const auto records = SomeRecords(1100);
+    std::string all;
+    for (const auto& lines : records) {
+        for (const auto& line : lines) {
+            all += line + "\r\n";
+        }
+    }
+    // More than the disk leaves beside the ballast, less than all of it.
+    ASSERT_GT(all.size(), 20u * 1024);
+    ASSERT_LT(all.size(), 28u * 1024);
+    for (const bool atClose : {false, true}) {
+        SCOPED_TRACE(atClose);
+        std::filesystem::remove(name);
+        PutBytes(ballast, std::string(16 * 1024, 'b'));
+        TextFile file;
+        file.Rewrite(name);
+        WriteAllOf(file, records);
+        EXPECT_EQ(ErrorOf([&] { atClose ? file.Close() : file.Flush(); }),
+                  std::make_pair(101, std::string("Disk full")));
+        const std::string kept = GetBytes(name);
+        EXPECT_TRUE(WholeRecordsOf(kept, records)) << kept.size();
+        EXPECT_GT(kept.size(), 12u * 1024);
+        std::filesystem::remove(ballast);
+        if (!atClose) {
+            file.Close();
+            EXPECT_EQ(GetBytes(name), all);
+        }
+        EXPECT_FALSE(file.IsOpen());
+    }
+
+    // A record larger than the buffer goes out whole or not at all.
+    std::filesystem::remove(name);
+    PutBytes(ballast, std::string(16 * 1024, 'b'));
+    TextFile file;
+    file.Rewrite(name);
+    file.WriteLine("first");
+    file.Flush();
+    const std::string huge(TextFile::BufferSize + 17, 'h');
+    EXPECT_EQ(ErrorOf([&] { file.WriteRecord({"head", huge}); }).first, 101);
+    EXPECT_EQ(GetBytes(name), "first\r\n");
+    file.WriteLine("last");
+    std::filesystem::remove(ballast);
+    file.Close();
+    EXPECT_EQ(GetBytes(name), "first\r\nlast\r\n");
+}
+
 // The report and the text exports open their files here. Each action runs in a
 // child with a time limit: a FIFO would hold it in open() for ever, and
 // /dev/zero would read until memory runs out.
