@@ -8,7 +8,6 @@
 #include "PrintLayout.h"
 #include "PrintScheduler.h"
 #include "TAdvListView.h"
-#include "TestApplication.h"
 
 #include <chrono>
 #include <cstdlib>

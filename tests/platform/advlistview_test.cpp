@@ -2,7 +2,6 @@
 // what clicks do to it.
 #include "RunUntil.h"
 #include "TAdvListView.h"
-#include "TestApplication.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
