@@ -1,6 +1,7 @@
 #include "PrintScheduler.h"
 
 #include "CommandOutput.h"
+#include "RunUntil.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -234,14 +234,9 @@ fs::path TPrintScheduler::AddPdfQueue(const std::string& Name, bool Default) con
 }
 
 bool TPrintScheduler::WaitUntilIdle(std::chrono::seconds Timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + Timeout;
-    while (!Lpstat("-o").empty()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+    constexpr int pauseMs = 100; // each look runs lpstat
+    return WaitUntil([this] { return Lpstat("-o").empty(); },
+                     static_cast<int>(std::chrono::milliseconds(Timeout).count()), pauseMs);
 }
 
 std::string TPrintScheduler::Log() const {

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <thread>
 
 // Runs the main thread's event loop until Ready holds; false when TimeoutMs
@@ -29,16 +30,21 @@ bool RunUntil(Predicate Ready, int TimeoutMs = 10000) {
 }
 
 // Waits until Ready holds without handling any event, for a state that
-// another thread reaches while this one must keep out of its event loop;
-// false when TimeoutMs passed first.
+// another thread or process reaches while this one must keep out of its event
+// loop; looks again after PauseMs, or at once with 0. False when TimeoutMs
+// passed first.
 template <typename Predicate>
-bool WaitUntil(Predicate Ready, int TimeoutMs = 10000) {
+bool WaitUntil(Predicate Ready, int TimeoutMs = 10000, int PauseMs = 0) {
     const QDeadlineTimer deadline(TimeoutMs, Qt::PreciseTimer);
     while (!Ready()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        std::this_thread::yield();
+        if (PauseMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+        } else {
+            std::this_thread::yield();
+        }
     }
     return true;
 }
