@@ -37,7 +37,12 @@ namespace {
 
 constexpr int ControlFd = STDIN_FILENO;
 constexpr int SnapshotLength = 1520;
-constexpr int KernelBufferSize = 256 * 1024 * 1024;
+// The kernel's ring, where a burst waits while the window handles fewer
+// frames a second than arrive (on a busy machine, under half of them). With
+// a burst of four million small frames on a busy machine, 256 MiB lost frames
+// in most runs and 512 MiB in few; 1 GiB lost none, but made captures slow to
+// end while many ran at once.
+constexpr int KernelBufferSize = 512 * 1024 * 1024;
 // How long a block that is not full waits before the kernel hands it over.
 constexpr int BlockTimeoutMs = 10;
 constexpr size_t StreamBufferSize = 1024 * 1024;
@@ -86,8 +91,8 @@ bool IsEthernetInterface(std::string_view Name) {
 }
 
 // Not immediate mode: the kernel's ring of variable-size blocks packs small
-// frames (over a million fit), and a block that is not full is handed over
-// after a few milliseconds.
+// frames (millions fit), and a block that is not full is handed over after a
+// few milliseconds.
 TPcap OpenAdapter(const std::string& Name) {
     char errbuf[PCAP_ERRBUF_SIZE] = "";
     TPcap pcap(pcap_create(Name.c_str(), errbuf));
