@@ -40,8 +40,8 @@ constexpr int SnapshotLength = 1520;
 // The kernel's ring, where a burst waits while the window handles fewer
 // frames a second than arrive (on a busy machine, under half of them). With
 // a burst of four million small frames on a busy machine, 256 MiB lost frames
-// in most runs and 512 MiB in few; 1 GiB lost none, but made captures slow to
-// end while many ran at once.
+// in all 20 runs and 512 MiB in 8; 1 GiB lost none in 10, but then a capture at
+// times took over 10 s to end when its adapter went while many ran at once.
 constexpr int KernelBufferSize = 512 * 1024 * 1024;
 // How long a block that is not full waits before the kernel hands it over.
 constexpr int BlockTimeoutMs = 10;
