@@ -8,29 +8,11 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build sniffer sniffer-capture
 
-program=build/app/sniffer
-helper=build/app/sniffer-capture
-
-# Only the capture helper may capture: it gets CAP_NET_RAW, and the window,
-# which loads code that the user's environment chooses, gets nothing.
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        return 1
-    fi
-}
-
-if [ -n "$(getcap "$program")" ] && ! as_root setcap -r "$program"; then
-    echo "$program holds capabilities it must not have; as root, run:"
-    echo "    setcap -r $PWD/$program"
+# Only the capture helper may capture, and only for the build's owner (and the
+# members of SNIFFER_CAPTURE_GROUP, when set): the window gets no capability.
+status=0
+scripts/capture-privileges.sh build/app "${SNIFFER_CAPTURE_GROUP:-}" || status=$?
+if [ "$status" -eq 1 ]; then
     exit 1
 fi
-if ! as_root setcap cap_net_raw=ep "$helper"; then
-    echo "Could not give the capture helper its capability; the program starts, lists the"
-    echo "adapters, but cannot capture. So that capturing works, run as root:"
-    echo "    setcap cap_net_raw=ep $PWD/$helper"
-fi
-exec "$program"
+exec build/app/sniffer

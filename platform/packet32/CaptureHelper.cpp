@@ -5,13 +5,16 @@
 // It opens one Ethernet adapter, answers the library on its control channel
 // (standard input, a socket; see ControlChannel.h) and streams the adapter's
 // frames as a pcap stream on standard output. It exits when the control
-// channel closes, when the reader of its frames goes, or when the process
-// that started it dies. It reads no environment and writes no file.
+// channel closes, when the reader of its frames goes, when the process that
+// started it dies, or when it is not told to capture soon after it is ready.
+// It reads no environment and writes no file.
 #include "ControlChannel.h"
 #include "Links.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +37,18 @@ namespace {
 
 constexpr int ControlFd = STDIN_FILENO;
 constexpr int SnapshotLength = 1520;
-constexpr int KernelBufferSize = 256 * 1024 * 1024;
+// The kernel's ring, where a burst waits while the window handles fewer
+// frames a second than arrive (on a busy machine, under half of them). With
+// a burst of four million small frames on a busy machine, 256 MiB lost frames
+// in all 20 runs and 512 MiB in 8; 1 GiB lost none in 10, but then a capture at
+// times took over 10 s to end when its adapter went while many ran at once.
+constexpr int KernelBufferSize = 512 * 1024 * 1024;
 // How long a block that is not full waits before the kernel hands it over.
 constexpr int BlockTimeoutMs = 10;
 constexpr size_t StreamBufferSize = 1024 * 1024;
+// The library asks for frames a few milliseconds after "ready"; a helper
+// that nobody asks holds its ring for no more than this.
+constexpr auto IdleLimit = std::chrono::seconds(5);
 
 struct TPcapClose {
     void operator()(pcap_t* P) const { pcap_close(P); }
@@ -80,8 +91,8 @@ bool IsEthernetInterface(std::string_view Name) {
 }
 
 // Not immediate mode: the kernel's ring of variable-size blocks packs small
-// frames (over a million fit), and a block that is not full is handed over
-// after a few milliseconds.
+// frames (millions fit), and a block that is not full is handed over after a
+// few milliseconds.
 TPcap OpenAdapter(const std::string& Name) {
     char errbuf[PCAP_ERRBUF_SIZE] = "";
     TPcap pcap(pcap_create(Name.c_str(), errbuf));
@@ -125,22 +136,28 @@ TDumper OpenStream(pcap_t* Pcap) {
 }
 
 // A membership of the socket, not a flag on the interface: the kernel drops
-// it when the socket closes, however the helper ends.
-std::string SetPromiscuous(pcap_t* Pcap, const std::string& Name) {
+// it when the socket closes, however the helper ends. It goes to the
+// interface the socket is bound to, whatever that is called by now.
+std::string SetPromiscuous(pcap_t* Pcap) {
+    const int socket = pcap_fileno(Pcap);
+    sockaddr_ll bound{};
+    socklen_t size = sizeof bound;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+        return std::string("cannot set promiscuous mode: ") + std::strerror(errno);
+    }
     packet_mreq request{};
-    request.mr_ifindex = static_cast<int>(if_nametoindex(Name.c_str()));
+    request.mr_ifindex = bound.sll_ifindex;
     request.mr_type = PACKET_MR_PROMISC;
-    if (setsockopt(pcap_fileno(Pcap), SOL_PACKET, PACKET_ADD_MEMBERSHIP, &request,
-                   sizeof request) != 0) {
+    if (setsockopt(socket, SOL_PACKET, PACKET_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
         return std::string("cannot set promiscuous mode: ") + std::strerror(errno);
     }
     return {};
 }
 
 // Answers one command; true once frames are to flow.
-bool Answer(std::string_view Command, pcap_t* Pcap, const std::string& Name) {
+bool Answer(std::string_view Command, pcap_t* Pcap) {
     if (Command == control::Promiscuous) {
-        const std::string error = SetPromiscuous(Pcap, Name);
+        const std::string error = SetPromiscuous(Pcap);
         control::SendLine(ControlFd, error.empty() ? std::string(control::Ok)
                                                    : control::FailureLine(control::Other, error));
         return false;
@@ -154,9 +171,9 @@ bool Answer(std::string_view Command, pcap_t* Pcap, const std::string& Name) {
 
 // Answers the commands waiting on the control channel, without blocking;
 // false once it has closed.
-bool AnswerWaiting(control::TLineReader& Control, pcap_t* Pcap, const std::string& Name) {
+bool AnswerWaiting(control::TLineReader& Control, pcap_t* Pcap) {
     while (const auto command = Control.ReadLine(std::chrono::milliseconds(0))) {
-        Answer(*command, Pcap, Name);
+        Answer(*command, Pcap);
     }
     return !Control.Closed();
 }
@@ -164,8 +181,7 @@ bool AnswerWaiting(control::TLineReader& Control, pcap_t* Pcap, const std::strin
 // While frames keep coming they collect in the stream's buffer and leave in
 // large writes; once none is waiting the buffer is written out, and the
 // helper sleeps until the kernel hands over a block or a command comes.
-void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control,
-            const std::string& Name) {
+void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control) {
     char errbuf[PCAP_ERRBUF_SIZE] = "";
     if (pcap_setnonblock(Pcap, 1, errbuf) != 0) {
         Fail(control::Other, errbuf);
@@ -187,8 +203,30 @@ void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control,
         if (poll(waits, std::size(waits), -1) < 0 && errno != EINTR) {
             Fail(control::Other, std::string("poll: ") + std::strerror(errno));
         }
-        if (waits[1].revents != 0 && !AnswerWaiting(Control, Pcap, Name)) {
+        if (waits[1].revents != 0 && !AnswerWaiting(Control, Pcap)) {
             return;
+        }
+    }
+}
+
+// Answers commands until the library asks for frames: true then, false when
+// it has gone. A helper that is not asked in time ends, and so frees its ring.
+bool AwaitCapture(control::TLineReader& Control, pcap_t* Pcap) {
+    using std::chrono::steady_clock;
+    const auto deadline = steady_clock::now() + IdleLimit;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
+        const auto command = Control.ReadLine(std::max(left, std::chrono::milliseconds(0)));
+        if (command && Answer(*command, Pcap)) {
+            return true;
+        }
+        if (!command && Control.Closed()) {
+            return false;
+        }
+        if (!command) {
+            Fail(control::Other, "the capture helper stopped: not told to capture within " +
+                                     std::to_string(IdleLimit.count()) + " s");
         }
     }
 }
@@ -210,15 +248,9 @@ int main(int argc, char** argv) {
     control::SendLine(ControlFd, control::Ready);
 
     control::TLineReader reader(ControlFd);
-    for (;;) {
-        const auto command = reader.ReadLine(std::nullopt);
-        if (!command) {
-            return EXIT_SUCCESS; // the library is gone before any frame
-        }
-        if (Answer(*command, pcap.get(), name)) {
-            break;
-        }
+    if (!AwaitCapture(reader, pcap.get())) {
+        return EXIT_SUCCESS; // the library is gone before any frame
     }
-    Stream(pcap.get(), dumper.get(), reader, name);
+    Stream(pcap.get(), dumper.get(), reader);
     return EXIT_SUCCESS;
 }

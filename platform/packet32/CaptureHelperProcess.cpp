@@ -36,7 +36,8 @@ std::string HelperPath() {
 
 std::string PermissionText(const std::string& Path) {
     return "permission denied: the capture helper " + Path +
-           " needs the CAP_NET_RAW capability; as root, run: setcap cap_net_raw=ep " + Path;
+           " needs the CAP_NET_RAW capability; as root, run: chmod 0700 " + Path +
+           " && setcap cap_net_raw=ep " + Path;
 }
 
 std::string ExitText(int Status) {
@@ -49,12 +50,13 @@ std::string ExitText(int Status) {
 
 struct TFd {
     int Fd = -1;
-    ~TFd() {
+    ~TFd() { Close(); }
+    int Release() { return std::exchange(Fd, -1); }
+    void Close() {
         if (Fd >= 0) {
-            close(Fd);
+            close(std::exchange(Fd, -1));
         }
     }
-    int Release() { return std::exchange(Fd, -1); }
 };
 
 // Spawns the helper with the control socket as its standard input and the
@@ -84,6 +86,10 @@ pid_t Spawn(const std::string& Path, const std::string& Interface, int Control, 
     const int error = posix_spawn(&pid, Path.c_str(), &actions, &attributes, argv, envp);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (error == EACCES) {
+        SetPacketError("permission denied: this user may not run the capture helper " + Path);
+        return -1;
+    }
     if (error != 0) {
         SetPacketError("cannot start the capture helper " + Path + ": " + std::strerror(error));
         return -1;
@@ -101,18 +107,22 @@ std::unique_ptr<TCaptureHelperProcess> TCaptureHelperProcess::Start(const std::s
         return nullptr;
     }
     TFd ourControl{control[0]};
-    const TFd theirControl{control[1]};
+    TFd theirControl{control[1]};
     if (pipe2(stream, O_CLOEXEC) != 0) {
         SetPacketError(std::string("cannot start the capture helper: ") + std::strerror(errno));
         return nullptr;
     }
     TFd ourStream{stream[0]};
-    const TFd theirStream{stream[1]};
+    TFd theirStream{stream[1]};
     // Room for a burst while the window is busy; the kernel's ring holds more.
     fcntl(ourStream.Fd, F_SETPIPE_SZ, StreamPipeSize);
 
     const std::string path = HelperPath();
     const pid_t pid = Spawn(path, Interface, theirControl.Fd, theirStream.Fd);
+    // Only the helper holds its ends from here on, so its exit closes the
+    // channel at once, however early it comes.
+    theirControl.Close();
+    theirStream.Close();
     if (pid < 0) {
         return nullptr;
     }
@@ -170,6 +180,9 @@ std::string TCaptureHelperProcess::SetPromiscuous() {
     if (answer == control::Ok) {
         return {};
     }
+    if (!answer && FReader.Closed()) {
+        return GoneReason();
+    }
     const auto failure = answer ? control::ParseFailure(*answer) : std::nullopt;
     return failure ? failure->Text : std::string("the capture helper does not answer");
 }
@@ -191,6 +204,10 @@ void TCaptureHelperProcess::End() {
 
 std::string TCaptureHelperProcess::EndReason() {
     const std::lock_guard lock(FLock);
+    return GoneReason();
+}
+
+std::string TCaptureHelperProcess::GoneReason() {
     // Its last words, if any, came before it closed the channel.
     while (!FReaped) {
         const auto line = FReader.ReadLine(AnswerTimeout);

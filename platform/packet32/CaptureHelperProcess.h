@@ -40,7 +40,8 @@ public:
     TCaptureHelperProcess(pid_t Pid, int Control, FILE* Stream);
 
 private:
-    void Reap(); // FLock held
+    void Reap();              // FLock held
+    std::string GoneReason(); // FLock held; as EndReason
 
     std::mutex FLock;
     pid_t FPid;

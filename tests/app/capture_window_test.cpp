@@ -109,13 +109,14 @@ bool Eventually(Predicate Ready) {
     return Ready();
 }
 
-// The program as a user without privileges starts it, its helper holding
-// only CAP_NET_RAW: it captures everything it is sent, and holds no
-// capability itself.
+// The program as a user without privileges starts it, its helper set up for
+// that user as run.sh does and holding only CAP_NET_RAW: it captures
+// everything it is sent, and holds no capability itself.
 TEST_F(CaptureWindow, AnUnprivilegedProgramCapturesThroughItsHelper) {
     const TProgramFolder folder;
     const std::string program = folder.Copy(SNIFFER_PROGRAM);
-    SetFileCapabilities(folder.Copy(CAPTURE_HELPER), "cap_net_raw=ep");
+    folder.Copy(CAPTURE_HELPER);
+    SetUpCapturePrivileges(folder.Path());
     // The start option: capture on the first adapter as soon as it shows.
     const std::string config = folder.MakeFolder("config/mirlond");
     PutBytes(config + "/sniffer.conf", "[General]\ndef_adapter=0\nstart=TRUE\n");

@@ -22,9 +22,8 @@ struct TFd {
 
 } // namespace
 
-TIpResult Ip(const std::vector<std::string>& Args) {
-    std::vector<std::string> words{"ip"};
-    words.insert(words.end(), Args.begin(), Args.end());
+TIpResult RunTool(const std::vector<std::string>& Words) {
+    std::vector<std::string> words = Words;
     const std::vector<char*> argv = ArgumentPointers(words);
 
     int fds[2];
@@ -38,7 +37,7 @@ TIpResult Ip(const std::vector<std::string>& Args) {
     posix_spawn_file_actions_adddup2(&actions, writeEnd.Fd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.Fd, STDERR_FILENO);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return {};
@@ -57,6 +56,12 @@ TIpResult Ip(const std::vector<std::string>& Args) {
         result.Status = WEXITSTATUS(status);
     }
     return result;
+}
+
+TIpResult Ip(const std::vector<std::string>& Args) {
+    std::vector<std::string> words{"ip"};
+    words.insert(words.end(), Args.begin(), Args.end());
+    return RunTool(words);
 }
 
 std::string IpOrThrow(const std::vector<std::string>& Args) {

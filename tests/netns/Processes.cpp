@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include "Ip.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -138,20 +140,24 @@ std::string TProgramFolder::MakeFolder(const std::string& Name) const {
 }
 
 void SetFileCapabilities(const std::string& Program, const std::string& Capabilities) {
-    std::vector<std::string> arguments{"setcap", Capabilities, Program};
-    const auto argv = ArgumentPointers(arguments);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "setcap", nullptr, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot run setcap");
-    }
-    const int status = WaitFor(pid);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("setcap " + Capabilities + " " + Program + " failed");
+    const TIpResult result = RunTool({"setcap", Capabilities, Program});
+    if (result.Status != 0) {
+        throw std::runtime_error("setcap " + Capabilities + " " + Program +
+                                 " failed: " + result.Output);
     }
 }
 
-pid_t StartUnprivileged(const std::string& Program, const std::vector<std::string>& Arguments,
-                        const std::vector<std::string>& Environment, int Output) {
+void SetUpCapturePrivileges(const std::string& Folder, const std::string& Group) {
+    const TIpResult result = RunTool({"bash", CAPTURE_PRIVILEGES, Folder, Group});
+    if (result.Status != 0) {
+        throw std::runtime_error("setting up the capture helper in " + Folder +
+                                 " failed: " + result.Output);
+    }
+}
+
+pid_t StartAs(const TUser& User, const std::string& Program,
+              const std::vector<std::string>& Arguments,
+              const std::vector<std::string>& Environment, int Output) {
     std::vector<std::string> arguments{Program};
     arguments.insert(arguments.end(), Arguments.begin(), Arguments.end());
     std::vector<std::string> environment = Environment;
@@ -163,9 +169,10 @@ pid_t StartUnprivileged(const std::string& Program, const std::vector<std::strin
     }
     if (pid == 0) {
         // Only system calls from here: the test process has other threads.
-        if ((Output >= 0 && dup2(Output, STDOUT_FILENO) < 0) || setgroups(0, nullptr) != 0 ||
-            setresgid(NobodyId, NobodyId, NobodyId) != 0 ||
-            setresuid(NobodyId, NobodyId, NobodyId) != 0) {
+        if ((Output >= 0 && dup2(Output, STDOUT_FILENO) < 0) ||
+            setgroups(User.Groups.size(), User.Groups.data()) != 0 ||
+            setresgid(User.Gid, User.Gid, User.Gid) != 0 ||
+            setresuid(User.Uid, User.Uid, User.Uid) != 0) {
             _exit(126);
         }
         execve(Program.c_str(), argv.data(), envp.data());
@@ -174,12 +181,18 @@ pid_t StartUnprivileged(const std::string& Program, const std::vector<std::strin
     return pid;
 }
 
-std::string RunUnprivileged(const std::string& Program, const std::vector<std::string>& Arguments) {
+pid_t StartUnprivileged(const std::string& Program, const std::vector<std::string>& Arguments,
+                        const std::vector<std::string>& Environment, int Output) {
+    return StartAs(Nobody, Program, Arguments, Environment, Output);
+}
+
+std::string RunAs(const TUser& User, const std::string& Program,
+                  const std::vector<std::string>& Arguments) {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
         Fail("pipe");
     }
-    const pid_t pid = StartUnprivileged(Program, Arguments, {}, output[1]);
+    const pid_t pid = StartAs(User, Program, Arguments, {}, output[1]);
     close(output[1]);
     std::string text;
     char buffer[4096];
@@ -194,4 +207,8 @@ std::string RunUnprivileged(const std::string& Program, const std::vector<std::s
                                  text);
     }
     return text;
+}
+
+std::string RunUnprivileged(const std::string& Program, const std::vector<std::string>& Arguments) {
+    return RunAs(Nobody, Program, Arguments);
 }

@@ -97,9 +97,13 @@ void TTestHosts::DeleteLink() {
     IpOrThrow({"-n", FCapture.Name(), "link", "delete", FCaptureLink});
 }
 
-int TTestHosts::CapturePromiscuity() const {
-    const std::string shown =
-        IpOrThrow({"-n", FCapture.Name(), "-d", "link", "show", "dev", FCaptureLink});
+void TTestHosts::RenameCaptureLink(const std::string& NewName) {
+    IpOrThrow({"-n", FCapture.Name(), "link", "set", "dev", FCaptureLink, "name", NewName});
+    FCaptureLink = NewName;
+}
+
+int TTestHosts::Promiscuity(const std::string& Link) const {
+    const std::string shown = IpOrThrow({"-n", FCapture.Name(), "-d", "link", "show", "dev", Link});
     std::smatch match;
     if (!std::regex_search(shown, match, std::regex("promiscuity ([0-9]+)"))) {
         throw std::runtime_error("no promiscuity in: " + shown);

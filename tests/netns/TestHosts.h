@@ -57,8 +57,13 @@ public:
     // Removes the pair, as when an adapter disappears during a capture.
     void DeleteLink();
 
-    // The capture end's promiscuity count, as the kernel reports it.
-    int CapturePromiscuity() const;
+    // Renames the capture end while it is up.
+    void RenameCaptureLink(const std::string& NewName);
+
+    // The promiscuity count of Link in the capture namespace (by default the
+    // capture end), as the kernel reports it.
+    int CapturePromiscuity() const { return Promiscuity(FCaptureLink); }
+    int Promiscuity(const std::string& Link) const;
 
 private:
     // Unique among this process's hosts; the namespaces carry the pid.

@@ -1,6 +1,7 @@
 // The driver library on a real veth pair in the test's own namespaces.
 #include "CaptureFixture.h"
 #include "Frames.h"
+#include "Ip.h"
 #include "Processes.h"
 #include "packet32.h"
 
@@ -299,4 +300,45 @@ TEST_F(Packet32Test, AHelperThatDiesFailsTheReceiveWithAReason) {
     auto again = capture.ReceiveAsync();
     ASSERT_EQ(again.wait_for(Generous), std::future_status::ready);
     EXPECT_FALSE(again.get().Ok);
+}
+
+// A helper that is opened but never asked for frames holds the adapter's
+// ring; it does not hold it for long.
+TEST_F(Packet32Test, AnIdleHelperEndsByItselfAndSaysWhy) {
+    TCapture capture(Record());
+    ASSERT_NE(capture.Adapter, nullptr) << PacketLastError();
+    const auto helpers = CaptureHelpersOf(getpid());
+    ASSERT_EQ(helpers.size(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + Generous;
+    while (!HasEnded(helpers[0]) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(HasEnded(helpers[0])) << "the idle helper is still there";
+
+    auto late = capture.ReceiveAsync();
+    ASSERT_EQ(late.wait_for(Generous), std::future_status::ready);
+    const TReceived r = late.get();
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Error, "the capture helper stopped: not told to capture within 5 s");
+}
+
+// Another interface takes the opened one's name before promiscuous mode is
+// asked for: the mode still goes to the interface being captured.
+TEST_F(Packet32Test, PromiscuousModeGoesToTheOpenedInterfaceAfterARename) {
+    TCapture capture(Record());
+    ASSERT_NE(capture.Adapter, nullptr) << PacketLastError();
+    const std::string opened = Hosts->CaptureLink();
+    Hosts->RenameCaptureLink(opened + "r");
+    IpOrThrow({"-n", Hosts->CaptureNamespace(), "link", "add", opened, "type", "veth", "peer",
+               "name", opened + "p"});
+
+    ASSERT_TRUE(LowByteIsOne(PacketSetFilter(capture.Adapter, FilterPromiscuous)))
+        << PacketLastError();
+    EXPECT_EQ(Hosts->CapturePromiscuity(), 1);
+    EXPECT_EQ(Hosts->Promiscuity(opened), 0);
+    const Bytes elsewhere = FrameOfSize(100, 3, Mac{0x02, 0x99, 0x88, 0x77, 0x66, 0x55});
+    Injector->Send(elsewhere);
+    const TReceived r = capture.Receive();
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_TRUE(std::equal(elsewhere.begin(), elsewhere.end(), capture.Buffer.begin()));
 }

@@ -2,6 +2,7 @@
 // namespaces, with a Qt event loop doing the main thread's side.
 #include "CaptureFixture.h"
 #include "CoreApplication.h"
+#include "FileBytes.h"
 #include "Frames.h"
 #include "Processes.h"
 #include "TovakPacket.h"
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <typeindex>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace frames;
@@ -182,17 +185,58 @@ TEST_F(SnifferCaptureTest, NoHelperOutlivesTheCaptureOrTheSniffer) {
     EXPECT_TRUE(HasEnded(helpers[0]));
 }
 
-// As a user who may not capture: listing works, the start says why not and
-// what to run.
-TEST_F(SnifferCaptureTest, StartSaysWhatIsMissingWithoutTheCapability) {
-    const TProgramFolder folder;
+// The helper as run.sh sets it up captures for the user who built it, and
+// for root, and for nobody else; a group may be let in. Before that, the
+// start says what is missing and what to run.
+TEST_F(SnifferCaptureTest, TheSetUpHelperCapturesOnlyForItsOwnerRootAndAGroup) {
+    const TProgramFolder folder; // nobody's, as a build of nobody's would be
     const std::string probe = folder.Copy(START_PROBE);
     const std::string helper = folder.Copy(CAPTURE_HELPER);
     EXPECT_EQ(RunUnprivileged(probe, {}),
               "permission denied: the capture helper " + helper +
-                  " needs the CAP_NET_RAW capability; as root, run: setcap cap_net_raw=ep " +
-                  helper + "\n");
+                  " needs the CAP_NET_RAW capability; as root, run: chmod 0700 " + helper +
+                  " && setcap cap_net_raw=ep " + helper + "\n");
 
+    // As an earlier setup left it: any user could capture.
+    const TUser stranger{61001, 61001, {}};
     SetFileCapabilities(helper, "cap_net_raw=ep");
-    EXPECT_EQ(RunUnprivileged(probe, {}), "started\n");
+    EXPECT_EQ(RunAs(stranger, probe, {}), "started\n");
+
+    const TUser root{0, 0, {}};
+    const std::string refused =
+        "permission denied: this user may not run the capture helper " + helper + "\n";
+    SetUpCapturePrivileges(folder.Path());
+    using TCases = std::vector<std::pair<TUser, std::string>>;
+    for (const auto& [user, shown] :
+         TCases{{Nobody, "started\n"}, {stranger, refused}, {root, "started\n"}}) {
+        EXPECT_EQ(RunAs(user, probe, {}), shown) << "user " << user.Uid;
+    }
+
+    constexpr gid_t captureGroup = 61100;
+    const TUser member{61002, 61002, {captureGroup}};
+    SetUpCapturePrivileges(folder.Path(), std::to_string(captureGroup));
+    for (const auto& [user, shown] :
+         TCases{{Nobody, "started\n"}, {member, "started\n"}, {stranger, refused}}) {
+        EXPECT_EQ(RunAs(user, probe, {}), shown) << "user " << user.Uid;
+    }
+}
+
+// A helper that ends before it says it is ready ends the start at once, and
+// the start tells how it ended.
+TEST_F(SnifferCaptureTest, AHelperThatEndsBeforeItIsReadyFailsTheStartAtOnceSayingHow) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"exit 3", "the capture helper stopped with exit status 3"},
+        {"kill -KILL $$", "the capture helper stopped: killed by signal 9 (Killed)"},
+        {"echo 'failed other cannot map the ring' >&0; exit 1", "cannot map the ring"},
+    };
+    for (const auto& [script, shown] : cases) {
+        SCOPED_TRACE(script);
+        const TProgramFolder folder;
+        const std::string probe = folder.Copy(START_PROBE);
+        PutBytes(folder.Path() + "/sniffer-capture", "#!/bin/sh\n" + script + "\n");
+        chmod((folder.Path() + "/sniffer-capture").c_str(), 0755);
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunUnprivileged(probe, {}), shown + "\n");
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the start waited";
+    }
 }
