@@ -11,13 +11,11 @@
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace frames;
@@ -97,16 +95,10 @@ TEST_F(CaptureWindow, ClosingTheWindowDuringACaptureLeavesNoHelper) {
     EXPECT_TRUE(HasEnded(helpers[0]));
 }
 
-// Polls Ready for up to ten seconds; the program under test runs on its own.
+// The program under test runs on its own: a look every 50 ms, for ten seconds.
 template <typename Predicate>
 bool Eventually(Predicate Ready) {
-    for (int i = 0; i < 200; ++i) {
-        if (Ready()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return Ready();
+    return WaitUntil(Ready, 10000, 50);
 }
 
 // The program as a user without privileges starts it, its helper set up for

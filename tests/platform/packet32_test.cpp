@@ -3,6 +3,7 @@
 #include "Frames.h"
 #include "Ip.h"
 #include "Processes.h"
+#include "RunUntil.h"
 #include "packet32.h"
 
 #include <algorithm>
@@ -309,11 +310,11 @@ TEST_F(Packet32Test, AnIdleHelperEndsByItselfAndSaysWhy) {
     ASSERT_NE(capture.Adapter, nullptr) << PacketLastError();
     const auto helpers = CaptureHelpersOf(getpid());
     ASSERT_EQ(helpers.size(), 1u);
-    const auto deadline = std::chrono::steady_clock::now() + Generous;
-    while (!HasEnded(helpers[0]) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(HasEnded(helpers[0])) << "the idle helper is still there";
+    constexpr int lookEveryMs = 50;
+    ASSERT_TRUE(WaitUntil([&] { return HasEnded(helpers[0]); },
+                          static_cast<int>(std::chrono::milliseconds(Generous).count()),
+                          lookEveryMs))
+        << "the idle helper is still there";
 
     auto late = capture.ReceiveAsync();
     ASSERT_EQ(late.wait_for(Generous), std::future_status::ready);

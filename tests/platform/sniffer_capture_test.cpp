@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "Frames.h"
 #include "Processes.h"
+#include "RunUntil.h"
 #include "TovakPacket.h"
 #include "Tovakclass.h"
 
@@ -26,12 +27,6 @@ using namespace frames;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs the event loop until Ready holds; false after ten seconds.
-template <typename Predicate>
-bool Until(Predicate Ready) {
-    return QTest::qWaitFor(Ready, 10000);
-}
 
 struct TSeen {
     int32_t Index;
@@ -113,7 +108,7 @@ TEST_F(SnifferCaptureTest, HandsInjectedFramesOverInOrderWithTheirClasses) {
     for (const TExpected& e : sent) {
         Injector->Send(e.Frame);
     }
-    ASSERT_TRUE(Until([&] { return Seen.size() >= sent.size(); })) << Seen.size() << " frames";
+    ASSERT_TRUE(RunUntil([&] { return Seen.size() >= sent.size(); })) << Seen.size() << " frames";
     sniffer.Stop();
     ASSERT_EQ(Seen.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i) {
@@ -144,9 +139,9 @@ TEST_F(SnifferCaptureTest, CaptureEndsWithTheReasonWhenTheAdapterDisappears) {
     Record(sniffer);
     ASSERT_TRUE(sniffer.Start(0)) << sniffer.StartFailReason();
     Injector->Send(IPv4Frame(17, UDP(1, 2)));
-    ASSERT_TRUE(Until([&] { return Seen.size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Seen.size() == 1; }));
     Hosts->DeleteLink();
-    ASSERT_TRUE(Until([&] { return sniffer.CaptureEnded(); })) << "the capture thread goes on";
+    ASSERT_TRUE(RunUntil([&] { return sniffer.CaptureEnded(); })) << "the capture thread goes on";
     EXPECT_EQ(sniffer.CaptureEndReason(), "The interface disappeared");
     sniffer.Stop();
     EXPECT_TRUE(sniffer.CaptureEnded());
@@ -159,11 +154,11 @@ TEST_F(SnifferCaptureTest, AHelperThatDiesEndsTheCaptureWithTheReason) {
     Record(sniffer);
     ASSERT_TRUE(sniffer.Start(0)) << sniffer.StartFailReason();
     Injector->Send(IPv4Frame(17, UDP(1, 2)));
-    ASSERT_TRUE(Until([&] { return Seen.size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Seen.size() == 1; }));
     const auto helpers = CaptureHelpersOf(getpid());
     ASSERT_EQ(helpers.size(), 1u);
     kill(helpers[0], SIGKILL);
-    ASSERT_TRUE(Until([&] { return sniffer.CaptureEnded(); })) << "the capture thread goes on";
+    ASSERT_TRUE(RunUntil([&] { return sniffer.CaptureEnded(); })) << "the capture thread goes on";
     EXPECT_EQ(sniffer.CaptureEndReason(),
               "the capture helper stopped: killed by signal 9 (Killed)");
     sniffer.Stop();
