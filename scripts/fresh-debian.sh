@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Shows that ./run.sh and ./test.sh set up everything they need on a fresh,
+# minimal Debian 12: debootstrap's minbase of bookworm plus git, made once in
+# DIR/base (again with --new) and copied afresh for every run. The checkout's
+# HEAD is cloned into the copy, and both scripts run there as root.
+# Everything runs in mount and PID namespaces of its own, so that nothing it
+# mounted or started outlives it, also when a step fails. Run it by hand, as
+# root.
+#
+#   scripts/fresh-debian.sh [--new] [DIR]      (default DIR: /var/tmp/sniffer-fresh)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+script=$repo/scripts/$(basename "$0")
+
+if [ "${1:-}" != --inside ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "fresh-debian: run as root" >&2
+        exit 1
+    fi
+    started=$(date +%s)
+    status=0
+    unshare --mount --propagation private --pid --fork --mount-proc --kill-child \
+        "$script" --inside "$@" || status=$?
+    elapsed=$(($(date +%s) - started))
+    printf 'fresh-debian: total time %dm%02ds\n' $((elapsed / 60)) $((elapsed % 60))
+    exit $status
+fi
+shift
+
+# As the first process of its PID namespace it only ends on the signals it
+# handles; its end takes every other process in the namespace with it.
+trap 'exit 130' INT TERM
+
+new=false
+if [ "${1:-}" = --new ]; then
+    new=true
+    shift
+fi
+dir=${1:-/var/tmp/sniffer-fresh}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+case $dir/ in
+"$repo"/*)
+    echo "fresh-debian: keep the root outside the repository" >&2
+    exit 1
+    ;;
+esac
+base=$dir/base
+root=$dir/root
+logs=$dir/logs
+
+say() { echo "== fresh-debian: $*"; }
+
+# The bookworm mirror of this machine's own apt sources.
+mirror() {
+    local uri
+    uri=$(awk 'BEGIN { RS = "" }
+        /(^|\n)Suites:[^\n]*[ \t]bookworm([ \t\n]|$)/ && match($0, /(^|\n)URIs:[ \t]*[^ \t\n]+/) {
+            uri = substr($0, RSTART, RLENGTH); sub(/^\n?URIs:[ \t]*/, "", uri); print uri; exit
+        }' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+        uri=$(awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' /etc/apt/sources.list)
+    fi
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# The settings of this machine's apt that decide how it reaches the mirror:
+# a proxy, and whether an old snapshot's Release file is still taken.
+apt_access() {
+    apt-config dump | grep -E '^Acquire::(https?::Proxy|Check-Valid-Until|Check-Date) ' || true
+}
+
+make_base() {
+    local proxy=
+    eval "$(apt-config shell proxy Acquire::http::Proxy)"
+    if ! command -v debootstrap >/dev/null; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
+    fi
+    rm -rf --one-file-system "$base" "$base.part"
+    say "debootstrap minbase bookworm from $(mirror)"
+    http_proxy=$proxy debootstrap --variant=minbase --include=git bookworm "$base.part" "$(mirror)"
+    mv "$base.part" "$base"
+}
+
+# A copy of the base with this machine's apt sources and access, and the
+# checkout's HEAD in /root/sniffer.
+make_root() {
+    rm -rf --one-file-system "$root"
+    cp -a "$base" "$root"
+    rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*
+    cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null || true
+    [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$root/etc/apt/"
+    apt_access >"$root/etc/apt/apt.conf.d/90host-access"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    local head
+    head=$(git -C "$repo" rev-parse HEAD)
+    if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
+        say "note: changes not committed are not part of the run"
+    fi
+    git clone -q --no-hardlinks "$repo" "$root/root/sniffer"
+    git -C "$root/root/sniffer" checkout -q --detach "$head"
+    say "checkout $(git -C "$repo" log -1 --format='%h %s' "$head")"
+}
+
+# The machine's own file systems under the root; they go with the namespace.
+mount_root() {
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --rbind /dev "$root/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+    mount -t tmpfs -o mode=0755 tmpfs "$root/run"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+}
+
+# Runs a command in the checkout as a fresh root login would: no display, no
+# settings of this shell.
+in_checkout() {
+    chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        /bin/bash -c 'cd /root/sniffer && exec "$@"' bash "$@"
+}
+
+# Runs Script with its output in logs/Name.log too; prints its minutes.
+run_logged() {
+    local name=$1 started status=0
+    shift
+    started=$(date +%s)
+    say "$name"
+    set +e
+    in_checkout "$@" 2>&1 | tee "$logs/$name.log"
+    status=${PIPESTATUS[0]}
+    set -e
+    local elapsed=$(($(date +%s) - started))
+    say "$name ended with $status after $((elapsed / 60))m$((elapsed % 60))s"
+    return "$status"
+}
+
+# run.sh ends by starting the window, which cannot open without a display: its
+# set-up and build passed when both programs are there, the helper holds its
+# capability and the last thing said is Qt's failure to find a display.
+run_sh_passed() {
+    local helper=build/app/sniffer-capture
+    [ -x "$root/root/sniffer/build/app/sniffer" ] && [ -x "$root/root/sniffer/$helper" ] &&
+        in_checkout getcap "$helper" | grep -q cap_net_raw &&
+        tail -n 5 "$logs/run.sh.log" | grep -q 'no Qt platform plugin could be initialized'
+}
+
+if $new || [ ! -d "$base" ]; then
+    make_base
+fi
+mkdir -p "$logs"
+make_root
+mount_root
+
+result=0
+run_logged run.sh ./run.sh || true
+if run_sh_passed; then
+    say "run.sh: set-up and build passed; the window could not start without a display, as expected"
+else
+    say "run.sh: FAILED"
+    result=1
+fi
+
+run_logged test.sh ./test.sh || result=1
+skipped=$(grep -E '^ *[0-9]+ - .*\(Skipped\)' "$logs/test.sh.log" || true)
+if [ -n "$skipped" ]; then
+    say "tests skipped, which as root here means something is missing:"
+    echo "$skipped"
+    result=1
+fi
+say "logs in $logs"
+if [ "$result" -eq 0 ]; then
+    say "passed"
+else
+    say "FAILED"
+fi
+exit "$result"
