@@ -13,42 +13,20 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 script=$repo/scripts/$(basename "$0")
 
-if [ "${1:-}" != --inside ]; then
+# Runs the rest in namespaces of its own and prints the time it took.
+outside() {
     if [ "$(id -u)" -ne 0 ]; then
         echo "fresh-debian: run as root" >&2
         exit 1
     fi
+    local started status=0
     started=$(date +%s)
-    status=0
     unshare --mount --propagation private --pid --fork --mount-proc --kill-child \
         "$script" --inside "$@" || status=$?
-    elapsed=$(($(date +%s) - started))
+    local elapsed=$(($(date +%s) - started))
     printf 'fresh-debian: total time %dm%02ds\n' $((elapsed / 60)) $((elapsed % 60))
     exit $status
-fi
-shift
-
-# As the first process of its PID namespace it only ends on the signals it
-# handles; its end takes every other process in the namespace with it.
-trap 'exit 130' INT TERM
-
-new=false
-if [ "${1:-}" = --new ]; then
-    new=true
-    shift
-fi
-dir=${1:-/var/tmp/sniffer-fresh}
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-case $dir/ in
-"$repo"/*)
-    echo "fresh-debian: keep the root outside the repository" >&2
-    exit 1
-    ;;
-esac
-base=$dir/base
-root=$dir/root
-logs=$dir/logs
+}
 
 say() { echo "== fresh-debian: $*"; }
 
@@ -104,7 +82,10 @@ make_root() {
 }
 
 # The machine's own file systems under the root; they go with the namespace.
+# The root is a mount of its own, as / is on a machine: ip netns and the tests
+# change the propagation of /, which only a mount point has.
 mount_root() {
+    mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
@@ -121,7 +102,8 @@ in_checkout() {
         /bin/bash -c 'cd /root/sniffer && exec "$@"' bash "$@"
 }
 
-# Runs Script with its output in logs/Name.log too; prints its minutes.
+# Runs a command in the checkout with its output also in logs/NAME.log, and
+# says how it ended and how long it took.
 run_logged() {
     local name=$1 started status=0
     shift
@@ -146,33 +128,71 @@ run_sh_passed() {
         tail -n 5 "$logs/run.sh.log" | grep -q 'no Qt platform plugin could be initialized'
 }
 
-if $new || [ ! -d "$base" ]; then
-    make_base
-fi
-mkdir -p "$logs"
-make_root
-mount_root
+inside() {
+    # As the first process of its PID namespace it ends only on the signals it
+    # handles; its end takes every other process in the namespace with it.
+    trap 'exit 130' INT TERM
+    new=false
+    if [ "${1:-}" = --new ]; then
+        new=true
+        shift
+    fi
+    dir=${1:-/var/tmp/sniffer-fresh}
+    mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd)
+    case $dir/ in
+    "$repo"/*)
+        echo "fresh-debian: keep the root outside the repository" >&2
+        exit 1
+        ;;
+    esac
+    # Only a folder of its own is ever emptied.
+    if [ ! -f "$dir/.sniffer-fresh" ] && [ -n "$(ls -A "$dir")" ]; then
+        echo "fresh-debian: $dir is not empty and was not made by this script" >&2
+        exit 1
+    fi
+    touch "$dir/.sniffer-fresh"
+    base=$dir/base
+    root=$dir/root
+    logs=$dir/logs
 
-result=0
-run_logged run.sh ./run.sh || true
-if run_sh_passed; then
-    say "run.sh: set-up and build passed; the window could not start without a display, as expected"
-else
-    say "run.sh: FAILED"
-    result=1
-fi
+    if $new || [ ! -d "$base" ]; then
+        make_base
+    fi
+    mkdir -p "$logs"
+    make_root
+    mount_root
 
-run_logged test.sh ./test.sh || result=1
-skipped=$(grep -E '^ *[0-9]+ - .*\(Skipped\)' "$logs/test.sh.log" || true)
-if [ -n "$skipped" ]; then
-    say "tests skipped, which as root here means something is missing:"
-    echo "$skipped"
-    result=1
-fi
-say "logs in $logs"
-if [ "$result" -eq 0 ]; then
-    say "passed"
+    result=0
+    run_logged run.sh ./run.sh || true
+    if run_sh_passed; then
+        say "run.sh: set-up and build passed; the window could not start without a display, as expected"
+    else
+        say "run.sh: FAILED"
+        result=1
+    fi
+
+    run_logged test.sh ./test.sh || result=1
+    skipped=$(grep -E '^ *[0-9]+ - .*\(Skipped\)' "$logs/test.sh.log" || true)
+    if [ -n "$skipped" ]; then
+        say "tests skipped, which as root here means something is missing:"
+        echo "$skipped"
+        result=1
+    fi
+    say "logs in $logs"
+    if [ "$result" -eq 0 ]; then
+        say "passed"
+    else
+        say "FAILED"
+    fi
+    exit "$result"
+}
+
+# Everything above is read before anything runs, so that a change to this file
+# meanwhile does not change the run.
+if [ "${1:-}" = --inside ]; then
+    shift
+    inside "$@"
 else
-    say "FAILED"
+    outside "$@"
 fi
-exit "$result"
