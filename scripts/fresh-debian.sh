@@ -4,8 +4,10 @@
 # DIR/base (again with --new) and copied afresh for every run. The checkout's
 # HEAD is cloned into the copy, and both scripts run there as root.
 # Everything runs in mount and PID namespaces of its own, so that nothing it
-# mounted or started outlives it, also when a step fails. Run it by hand, as
-# root.
+# mounted or started outlives it, also when a step fails, and the root in a
+# network namespace of its own, as a machine of its own: it reaches no service
+# of this machine, and only the apt mirror (or apt's proxy) through a
+# forwarder. Run it by hand, as root.
 #
 #   scripts/fresh-debian.sh [--new] [DIR]      (default DIR: /var/tmp/sniffer-fresh)
 set -euo pipefail
@@ -18,6 +20,13 @@ outside() {
     if [ "$(id -u)" -ne 0 ]; then
         echo "fresh-debian: run as root" >&2
         exit 1
+    fi
+    local tool missing=()
+    for tool in debootstrap socat; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    if [ ${#missing[@]} -ne 0 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
     fi
     local started status=0
     started=$(date +%s)
@@ -43,21 +52,59 @@ mirror() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
-# The settings of this machine's apt that decide how it reaches the mirror:
-# a proxy, and whether an old snapshot's Release file is still taken.
+# This machine's apt proxy, if it has one.
+apt_proxy() {
+    local proxy=
+    eval "$(apt-config shell proxy Acquire::http::Proxy)"
+    echo "$proxy"
+}
+
+# HOST:PORT of an http URI.
+host_port() {
+    local rest=${1#http://}
+    rest=${rest%%/*}
+    rest=${rest##*@}
+    [[ $rest == *:* ]] || rest=$rest:80
+    echo "$rest"
+}
+
+# Where the root's apt requests go: this machine's proxy, or else the host of
+# its mirrors, which must then be one.
+upstream() {
+    local proxy uris hosts
+    proxy=$(apt_proxy)
+    if [ -n "$proxy" ]; then
+        host_port "$proxy"
+        return
+    fi
+    uris=$(awk '$1 == "URIs:" { for (i = 2; i <= NF; ++i) print $i }' \
+        /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [ -f /etc/apt/sources.list ]; then
+        uris+=$'\n'$(awk '$1 == "deb" { print ($2 ~ /^\[/ ? $3 : $2) }' /etc/apt/sources.list)
+    fi
+    if grep -qv '^http://' <<<"$(grep . <<<"$uris")"; then
+        echo "fresh-debian: the root reaches http mirrors only: $(tr '\n' ' ' <<<"$uris")" >&2
+        return 1
+    fi
+    hosts=$(while read -r uri; do [ -z "$uri" ] || host_port "$uri"; done <<<"$uris" | sort -u)
+    if [ "$(wc -l <<<"$hosts")" -ne 1 ]; then
+        echo "fresh-debian: the root reaches one mirror host only, not: $(tr '\n' ' ' <<<"$hosts")" >&2
+        return 1
+    fi
+    echo "$hosts"
+}
+
+# The root's apt goes through the forwarder; like this machine's apt, it takes
+# an old snapshot's Release file when this machine's does.
 apt_access() {
-    apt-config dump | grep -E '^Acquire::(https?::Proxy|Check-Valid-Until|Check-Date) ' || true
+    echo 'Acquire::http::Proxy "http://127.0.0.1:3142/";'
+    apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date) ' || true
 }
 
 make_base() {
-    local proxy=
-    eval "$(apt-config shell proxy Acquire::http::Proxy)"
-    if ! command -v debootstrap >/dev/null; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
-    fi
     rm -rf --one-file-system "$base" "$base.part"
     say "debootstrap minbase bookworm from $(mirror)"
-    http_proxy=$proxy debootstrap --variant=minbase --include=git bookworm "$base.part" "$(mirror)"
+    http_proxy=$(apt_proxy) debootstrap --variant=minbase --include=git bookworm "$base.part" "$(mirror)"
     mv "$base.part" "$base"
 }
 
@@ -70,7 +117,6 @@ make_root() {
     cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null || true
     [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$root/etc/apt/"
     apt_access >"$root/etc/apt/apt.conf.d/90host-access"
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
     local head
     head=$(git -C "$repo" rev-parse HEAD)
     if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
@@ -81,13 +127,14 @@ make_root() {
     say "checkout $(git -C "$repo" log -1 --format='%h %s' "$head")"
 }
 
-# The machine's own file systems under the root; they go with the namespace.
+# The machine's own file systems under the root, sysfs that of the root's
+# network namespace; they go with the mount namespace.
 # The root is a mount of its own, as / is on a machine: ip netns and the tests
 # change the propagation of /, which only a mount point has.
 mount_root() {
     mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
-    mount --rbind /sys "$root/sys"
+    mount -t sysfs sysfs "$root/sys"
     mount --rbind /dev "$root/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
     mount -t tmpfs -o mode=0755 tmpfs "$root/run"
@@ -128,11 +175,35 @@ run_sh_passed() {
         tail -n 5 "$logs/run.sh.log" | grep -q 'no Qt platform plugin could be initialized'
 }
 
+# Waits up to five seconds for a command to succeed.
+wait_for() {
+    local what=$1 round
+    shift
+    for round in $(seq 50); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    echo "fresh-debian: no $what after $((round / 10)) s" >&2
+    return 1
+}
+
+# The folders of DIR.
+paths() {
+    dir=$1
+    base=$dir/base
+    root=$dir/root
+    logs=$dir/logs
+    forwarder=$dir/apt.sock
+}
+
+# In this machine's network namespace: makes the root, starts the forwarder's
+# end that reaches the mirror, and runs the rest in a network namespace of
+# its own.
 inside() {
     # As the first process of its PID namespace it ends only on the signals it
     # handles; its end takes every other process in the namespace with it.
     trap 'exit 130' INT TERM
-    new=false
+    local new=false
     if [ "${1:-}" = --new ]; then
         new=true
         shift
@@ -152,15 +223,28 @@ inside() {
         exit 1
     fi
     touch "$dir/.sniffer-fresh"
-    base=$dir/base
-    root=$dir/root
-    logs=$dir/logs
+    paths "$dir"
+    local target
+    target=$(upstream)
 
     if $new || [ ! -d "$base" ]; then
         make_base
     fi
     mkdir -p "$logs"
     make_root
+    rm -f "$forwarder"
+    socat "UNIX-LISTEN:$forwarder,fork,unlink-early,mode=600" "TCP:$target" &
+    wait_for "the forwarder to $target" test -S "$forwarder"
+    unshare --net "$script" --isolated "$dir"
+}
+
+# In a network namespace of its own: the root's loopback, on which its apt
+# finds the forwarder, and the two scripts.
+isolated() {
+    paths "$1"
+    ip link set lo up
+    socat TCP-LISTEN:3142,bind=127.0.0.1,fork,reuseaddr "UNIX-CONNECT:$forwarder" &
+    wait_for "the root's end of the forwarder" bash -c ': 2>/dev/null >/dev/tcp/127.0.0.1/3142'
     mount_root
 
     result=0
@@ -173,7 +257,7 @@ inside() {
     fi
 
     run_logged test.sh ./test.sh || result=1
-    skipped=$(grep -E '^ *[0-9]+ - .*\(Skipped\)' "$logs/test.sh.log" || true)
+    skipped=$(grep -E '^[[:space:]]*[0-9]+ - .*\((Skipped|Not Run|Disabled)\)' "$logs/test.sh.log" || true)
     if [ -n "$skipped" ]; then
         say "tests skipped, which as root here means something is missing:"
         echo "$skipped"
@@ -190,9 +274,11 @@ inside() {
 
 # Everything above is read before anything runs, so that a change to this file
 # meanwhile does not change the run.
-if [ "${1:-}" = --inside ]; then
+case ${1:-} in
+--inside)
     shift
     inside "$@"
-else
-    outside "$@"
-fi
+    ;;
+--isolated) isolated "$2" ;;
+*) outside "$@" ;;
+esac
