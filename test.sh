@@ -88,7 +88,12 @@ fi
 if step "configure tsan" configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DSNIFFER_WERROR=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DSNIFFER_SANITIZE=thread &&
     step "build tsan" ninja -C build-tsan; then
-    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/tsan.supp:halt_on_error=1}
+    # The capture tests also run the program as a user who may not read the
+    # checkout (under /root, say): the suppressions go where every user can.
+    tsan_supp=$(mktemp -p /tmp --suffix=.supp sniffer-tsan.XXXXXX)
+    trap 'rm -f "$tsan_supp"' EXIT
+    install -m 644 tests/tsan.supp "$tsan_supp"
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$tsan_supp:halt_on_error=1}
     step "test tsan" run_tests build-tsan -L 'engine|capture'
     step "test tsan thread" run_tests build-tsan -R '^Thread\.'
 fi
