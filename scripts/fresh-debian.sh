@@ -28,10 +28,16 @@ outside() {
     if [ ${#missing[@]} -ne 0 ]; then
         DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
     fi
-    local started status=0
+    local started status=0 child
     started=$(date +%s)
     unshare --mount --propagation private --pid --fork --mount-proc --kill-child \
-        "$script" --inside "$@" || status=$?
+        "$script" --inside "$@" &
+    child=$!
+    # Its end ends the namespaces and everything in them.
+    trap 'kill "$child" 2>/dev/null || true' INT TERM
+    while kill -0 "$child" 2>/dev/null; do
+        wait "$child" || status=$?
+    done
     local elapsed=$(($(date +%s) - started))
     printf 'fresh-debian: total time %dm%02ds\n' $((elapsed / 60)) $((elapsed % 60))
     exit $status
@@ -235,7 +241,10 @@ inside() {
     rm -f "$forwarder"
     socat "UNIX-LISTEN:$forwarder,fork,unlink-early,mode=600" "TCP:$target" &
     wait_for "the forwarder to $target" test -S "$forwarder"
-    unshare --net "$script" --isolated "$dir"
+    local status=0
+    unshare --net "$script" --isolated "$dir" || status=$?
+    rm -f "$forwarder"
+    return "$status"
 }
 
 # In a network namespace of its own: the root's loopback, on which its apt
