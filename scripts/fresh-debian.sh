@@ -33,8 +33,9 @@ outside() {
     unshare --mount --propagation private --pid --fork --mount-proc --kill-child \
         "$script" --inside "$@" &
     child=$!
-    # Its end ends the namespaces and everything in them.
-    trap 'kill "$child" 2>/dev/null || true' INT TERM
+    # unshare waits through INT and TERM; its end, though, kills the first
+    # process of the PID namespace, and with it everything in the namespaces.
+    trap 'kill -KILL "$child" 2>/dev/null || true' INT TERM
     while kill -0 "$child" 2>/dev/null; do
         wait "$child" || status=$?
     done
