@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}"
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build "${PLAIN_OPTIONS[@]}" -DBUILD_TESTING=OFF
 ninja -C build sniffer sniffer-capture
 
 # Only the capture helper may capture, and only for the build's owner (and the

@@ -3,7 +3,7 @@
 # every test in the plain and ASan builds and the engine's under TSan, fuzzes
 # for a fixed time, and checks the formatting and clang-tidy's findings.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 source scripts/deps.sh
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
@@ -70,7 +70,7 @@ step "install" ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" || e
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-if step "configure plain" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNIFFER_WERROR=ON &&
+if step "configure plain" configure build "${PLAIN_OPTIONS[@]}" -DBUILD_TESTING=ON &&
     step "build plain" ninja -C build; then
     step "test plain" run_tests build
     step "tidy" check_tidy
@@ -88,7 +88,12 @@ fi
 if step "configure tsan" configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DSNIFFER_WERROR=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DSNIFFER_SANITIZE=thread &&
     step "build tsan" ninja -C build-tsan; then
-    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/tsan.supp:halt_on_error=1}
+    # The capture tests also run the program as a user who may not read the
+    # checkout (under /root, say): the suppressions go where every user can.
+    tsan_supp=$(mktemp -p /tmp --suffix=.supp sniffer-tsan.XXXXXX)
+    trap 'rm -f "$tsan_supp"' EXIT
+    install -m 644 tests/tsan.supp "$tsan_supp"
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$tsan_supp:halt_on_error=1}
     step "test tsan" run_tests build-tsan -L 'engine|capture'
     step "test tsan thread" run_tests build-tsan -R '^Thread\.'
 fi

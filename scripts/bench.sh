@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build "${PLAIN_OPTIONS[@]}" -DBUILD_TESTING=OFF
 ninja -C build capture_burst gui_burst report_summary bench_listrows bench_export skiplist_load
 
 # The window's burst once offscreen and once on a virtual X display.

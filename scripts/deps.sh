@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian packages the project needs, and a helper that installs the missing ones.
 # Sourced by run.sh and test.sh.
 
@@ -14,9 +15,13 @@ BENCH_PACKAGES=(tcpdump xvfb x11-utils)
 SCREENSHOT_PACKAGES=(xvfb xdotool x11-apps x11-utils netpbm)
 
 # What the tests need on top: a second compiler with sanitizers and libFuzzer,
-# the test framework, the formatter and clang-tidy.
-TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev clang-format clang-tidy python3 iproute2
-    python3-openpyxl python3-docx poppler-utils cups printer-driver-cups-pdf)
+# llvm-symbolizer (llvm), which names the functions in sanitizer reports that
+# tests/tsan.supp matches, the test framework and its mocks, the formatter and
+# clang-tidy, and the locale sources from which the panel tests build a German
+# locale.
+TEST_PACKAGES=(clang libclang-rt-14-dev llvm libgtest-dev libgmock-dev clang-format clang-tidy
+    python3 iproute2 python3-openpyxl python3-docx poppler-utils cups printer-driver-cups-pdf
+    locales)
 
 # Installs those of the given packages that are not installed yet; touches
 # apt only when something is missing.
@@ -36,11 +41,15 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configures a build folder once; later runs leave it to ninja to re-run cmake
-# when a CMakeLists.txt changes.
+# The compile options of the build folder `build`, which run.sh, test.sh and
+# the other scripts share: only whether the tests are built differs, so that
+# one script's build does not make the other's compile everything again.
+PLAIN_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNIFFER_WERROR=ON)
+
+# Configures a build folder with the given options, every time: a folder that
+# another script configured gets this script's options.
 configure() {
     local dir=$1
     shift
-    [ -f "$dir/build.ninja" ] && return 0
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja --log-level=NOTICE "$@"
 }

@@ -10,7 +10,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build "${PLAIN_OPTIONS[@]}" -DBUILD_TESTING=OFF
 ninja -C build sniffer
 
 display=:$((90 + RANDOM % 100))
