@@ -17,11 +17,10 @@ SCREENSHOT_PACKAGES=(xvfb xdotool x11-apps x11-utils netpbm)
 # What the tests need on top: a second compiler with sanitizers and libFuzzer,
 # llvm-symbolizer (llvm), which names the functions in sanitizer reports that
 # tests/tsan.supp matches, the test framework and its mocks, the formatter and
-# clang-tidy, and the locale sources from which the panel tests build a German
-# locale.
+# clang-tidy, the locale sources from which the panel tests build a German
+# locale, and the readers and print scheduler that check what the program wrote.
 TEST_PACKAGES=(clang libclang-rt-14-dev llvm libgtest-dev libgmock-dev clang-format clang-tidy
-    python3 iproute2 python3-openpyxl python3-docx poppler-utils cups printer-driver-cups-pdf
-    locales)
+    python3 iproute2 python3-openpyxl python3-docx poppler-utils cups locales)
 
 # Installs those of the given packages that are not installed yet; touches
 # apt only when something is missing.
