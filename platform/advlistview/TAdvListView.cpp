@@ -127,6 +127,9 @@ void TAdvListView::PaintPreview(QPainter& Canvas, const QRect& Rect) const {
 void TAdvListView::SetRowHeight() {
     QStyleOptionViewItem option;
     option.initFrom(this);
+    // initFrom leaves the item's own font at the application's; the style
+    // measures the text in that one.
+    option.font = font();
     option.features = QStyleOptionViewItem::HasDisplay;
     if (FHasImages) {
         option.features |= QStyleOptionViewItem::HasDecoration;
