@@ -9,6 +9,7 @@
 // started it dies, or when it is not told to capture soon after it is ready.
 // It reads no environment and writes no file.
 #include "ControlChannel.h"
+#include "LinkWatch.h"
 #include "Links.h"
 
 #include <algorithm>
@@ -38,11 +39,10 @@ namespace {
 constexpr int ControlFd = STDIN_FILENO;
 constexpr int SnapshotLength = 1520;
 // The kernel's ring, where a burst waits while the window handles fewer
-// frames a second than arrive (on a busy machine, under half of them). With
-// a burst of four million small frames on a busy machine, 256 MiB lost frames
-// in all 20 runs and 512 MiB in 8; 1 GiB lost none in 10, but then a capture at
-// times took over 10 s to end when its adapter went while many ran at once.
-constexpr int KernelBufferSize = 512 * 1024 * 1024;
+// frames a second than arrive (about 430,000 of 940,000 on a quiet machine).
+// With a burst of four million small frames, 384 MiB lost a few frames in
+// every run and 512 MiB none; this is twice that, for a busy machine.
+constexpr int KernelBufferSize = 1024 * 1024 * 1024;
 // How long a block that is not full waits before the kernel hands it over.
 constexpr int BlockTimeoutMs = 10;
 constexpr size_t StreamBufferSize = 1024 * 1024;
@@ -135,20 +135,26 @@ TDumper OpenStream(pcap_t* Pcap) {
     return dumper;
 }
 
-// A membership of the socket, not a flag on the interface: the kernel drops
-// it when the socket closes, however the helper ends. It goes to the
-// interface the socket is bound to, whatever that is called by now.
-std::string SetPromiscuous(pcap_t* Pcap) {
-    const int socket = pcap_fileno(Pcap);
+// The interface the capture socket is bound to, whatever it is called by
+// now; 0 when the socket cannot tell.
+int BoundInterface(pcap_t* Pcap) {
     sockaddr_ll bound{};
     socklen_t size = sizeof bound;
-    if (getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
-        return std::string("cannot set promiscuous mode: ") + std::strerror(errno);
+    if (getsockname(pcap_fileno(Pcap), reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+        return 0;
     }
+    return bound.sll_ifindex;
+}
+
+// A membership of the socket, not a flag on the interface: the kernel drops
+// it when the socket closes, however the helper ends. It goes to the
+// interface the socket is bound to.
+std::string SetPromiscuous(pcap_t* Pcap) {
     packet_mreq request{};
-    request.mr_ifindex = bound.sll_ifindex;
+    request.mr_ifindex = BoundInterface(Pcap);
     request.mr_type = PACKET_MR_PROMISC;
-    if (setsockopt(socket, SOL_PACKET, PACKET_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
+    if (request.mr_ifindex == 0 || setsockopt(pcap_fileno(Pcap), SOL_PACKET, PACKET_ADD_MEMBERSHIP,
+                                              &request, sizeof request) != 0) {
         return std::string("cannot set promiscuous mode: ") + std::strerror(errno);
     }
     return {};
@@ -186,7 +192,9 @@ void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control) 
     if (pcap_setnonblock(Pcap, 1, errbuf) != 0) {
         Fail(control::Other, errbuf);
     }
-    pollfd waits[] = {{pcap_get_selectable_fd(Pcap), POLLIN, 0}, {ControlFd, POLLIN, 0}};
+    TLinkWatch link(BoundInterface(Pcap));
+    pollfd waits[] = {
+        {pcap_get_selectable_fd(Pcap), POLLIN, 0}, {ControlFd, POLLIN, 0}, {link.Fd(), POLLIN, 0}};
     for (;;) {
         const int handled = pcap_dispatch(Pcap, -1, pcap_dump, reinterpret_cast<u_char*>(Dumper));
         if (handled < 0) { // PCAP_ERROR, or a status such as the interface going down
@@ -205,6 +213,12 @@ void Stream(pcap_t* Pcap, pcap_dumper_t* Dumper, control::TLineReader& Control) 
         }
         if (waits[1].revents != 0 && !AnswerWaiting(Control, Pcap)) {
             return;
+        }
+        if ((waits[2].revents != 0 || waits[2].fd < 0) && link.Removed()) {
+            // What came before the removal goes out first.
+            pcap_dispatch(Pcap, -1, pcap_dump, reinterpret_cast<u_char*>(Dumper));
+            pcap_dump_flush(Dumper);
+            Fail(control::Other, "The interface disappeared");
         }
     }
 }
